@@ -1,0 +1,24 @@
+#include "ui/application.h"
+
+#include "utils/diagnostics.h"
+
+namespace caliora {
+
+Application::Application(int &argc, char **argv)
+    : QApplication(argc, argv)
+{
+}
+
+bool Application::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &error) {
+        print_error(error_text(error));
+    } catch (...) {
+        print_error(QStringLiteral("unknown error"));
+    }
+    return false;
+}
+
+} // namespace caliora

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QList>
+#include <QMainWindow>
+
+class QPushButton;
+class QStackedWidget;
+
+namespace caliora::db {
+class Session;
+}
+
+namespace caliora::ui {
+
+class DashboardPage;
+class HealthToolsPage;
+class CalculatorsPage;
+class MedicalAbbrView;
+class MedicalGermanView;
+class NormalValuesPage;
+class NotesPage;
+class MedicalConverterView;
+class SettingsPage;
+
+// The program's only top-level window: the sidebar of navigation buttons, the page
+// stack with the nine pages, and the Help menu.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit MainWindow(db::Session &session, QWidget *parent = nullptr);
+
+    db::Session &session;
+    QWidget *sidebar = nullptr;
+    QStackedWidget *stack = nullptr;
+
+    QPushButton *btn_dashboard = nullptr;
+    QPushButton *btn_health = nullptr;
+    QPushButton *btn_calculators = nullptr;
+    QPushButton *btn_abbrev = nullptr;
+    QPushButton *btn_german = nullptr;
+    QPushButton *btn_normal = nullptr;
+    QPushButton *btn_notes = nullptr;
+    QPushButton *btn_converter = nullptr;
+    QPushButton *btn_settings = nullptr;
+    QList<QPushButton *> nav_buttons;
+
+    DashboardPage *dashboard_page = nullptr;
+    HealthToolsPage *health_tools_page = nullptr;
+    CalculatorsPage *calculators_page = nullptr;
+    MedicalAbbrView *medical_abbr_page = nullptr;
+    MedicalGermanView *medical_german_page = nullptr;
+    NormalValuesPage *normal_values_page = nullptr;
+    NotesPage *notes_page = nullptr;
+    MedicalConverterView *medical_converter_page = nullptr;
+    SettingsPage *settings_page = nullptr;
+
+    void handle_nav_click();
+    void handle_theme_change(const QString &theme);
+    void handle_font_change(int size);
+
+    void setup_menu_bar();
+    void show_help_info();
+    void show_about();
+    void check_for_updates();
+
+private:
+    QPushButton *createNavButton(const QString &text);
+    void reapplyStyleSheet();
+};
+
+} // namespace caliora::ui

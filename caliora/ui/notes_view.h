@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QWidget>
+
+namespace caliora::db {
+class Session;
+}
+
+namespace caliora::ui {
+
+// Placeholder until the page is built.
+class NotesPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit NotesPage(db::Session &session, QWidget *parent = nullptr);
+
+private:
+    db::Session &session;
+};
+
+} // namespace caliora::ui

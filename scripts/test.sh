@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, starts a throwaway PostgreSQL cluster on loopback,
+# runs the whole test suite against SQLite and PostgreSQL, and stops the cluster.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${CALIORA_BUILD_DIR:-$root/build}
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh"
+
+cluster=$(mktemp -d /tmp/caliora-pg.XXXXXX)
+trap '"$root/scripts/pg-test-cluster.sh" stop "$cluster"' EXIT
+while IFS= read -r line; do export "$line"; done < <("$root/scripts/pg-test-cluster.sh" start "$cluster")
+
+cd "$build"
+ctest --output-on-failure --no-tests=error "$@"

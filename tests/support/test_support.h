@@ -1,0 +1,135 @@
+#pragma once
+
+// Shared fixtures: settings in a temporary folder, fresh databases on SQLite and on the
+// PostgreSQL server the test command starts, captured standard streams, and a test main
+// for widget tests (offscreen platform, C locale, dialogs answered by the test).
+
+#include "database.h"
+#include "ui/application.h"
+#include "ui/dialogs.h"
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVariant>
+
+#include <memory>
+#include <sstream>
+
+Q_DECLARE_METATYPE(caliora::db::Dialect)
+
+namespace caliora::test {
+
+// Points Qt's settings store at a temporary folder for the life of the object, so tests
+// never read or write the user's real settings.
+class TemporarySettings
+{
+public:
+    TemporarySettings();
+    ~TemporarySettings();
+    void set(const QString &key, const QVariant &value);
+    void clear();
+    // The folder to hand to a subprocess as XDG_CONFIG_HOME.
+    QString folder() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Redirects std::cout and std::cerr while alive.
+class CapturedOutput
+{
+public:
+    CapturedOutput();
+    ~CapturedOutput();
+    QString out() const;
+    QString err() const;
+    QStringList outLines() const;
+
+private:
+    std::ostringstream m_out, m_err;
+    std::streambuf *m_oldOut, *m_oldErr;
+};
+
+// The PostgreSQL server of the test command, from CALIORA_TEST_PG_HOST/PORT/USER/PASSWORD.
+bool postgres_available();
+bool running_in_ci();
+
+// Adds the column "dialect" with a row for SQLite and one for PostgreSQL.
+void add_dialect_rows();
+
+// A fresh, empty database for one test: an SQLite file in a temporary folder, or a new
+// database on the test server that is dropped again at the end.
+class TestDatabase
+{
+public:
+    explicit TestDatabase(db::Dialect dialect);
+    ~TestDatabase();
+
+    db::Dialect dialect() const { return m_target.dialect; }
+    const db::ConnectionTarget &target() const { return m_target; }
+    db::Engine &engine() { return *m_engine; }
+    // Creates all tables.
+    void create_tables();
+    // Runs SQL directly (fixtures); throws on failure.
+    void exec(const QString &sql, const QVariantList &values = {});
+    // Settings that select this database for a subprocess.
+    void write_settings(TemporarySettings &settings) const;
+    QString sqlite_folder() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    db::ConnectionTarget m_target;
+    QString m_pgDatabase;
+    std::unique_ptr<db::Engine> m_engine;
+};
+
+struct ProcessResult
+{
+    int exitCode = -1;
+    bool finished = false;
+    QString out;
+    QString err;
+};
+
+// Runs a program with its settings in `settingsFolder` and the offscreen platform.
+ProcessResult run_program(const QString &program, const QStringList &arguments,
+                          const QString &settingsFolder, int timeoutMs = 60000);
+
+} // namespace caliora::test
+
+// Skips (locally) or fails (in CI) a PostgreSQL row when no test server is configured.
+#define CALIORA_REQUIRE_DIALECT(dialect)                                                      \
+    do {                                                                                      \
+        if ((dialect) == caliora::db::Dialect::PostgreSQL && !caliora::test::postgres_available()) { \
+            if (caliora::test::running_in_ci())                                               \
+                QFAIL("PostgreSQL test server not configured (CALIORA_TEST_PG_*) in CI");     \
+            QSKIP("PostgreSQL test server not configured");                                   \
+        }                                                                                     \
+    } while (false)
+
+namespace caliora::test {
+// Sets up the process for a widget test; called before the application object exists.
+void prepare_gui_test_process();
+// Closes any modal window that a test left open by mistake; the run then fails.
+void start_modal_watchdog();
+extern bool watchdog_fired;
+} // namespace caliora::test
+
+// A test main with the program's own application class (errors escaping handlers go to
+// standard error), the offscreen platform, the C locale, temporary settings and the
+// dialog seam in test mode.
+#define CALIORA_TEST_MAIN(TestClass)                                                          \
+    int main(int argc, char *argv[])                                                          \
+    {                                                                                         \
+        caliora::test::prepare_gui_test_process();                                           \
+        caliora::Application app(argc, argv);                                                \
+        caliora::test::TemporarySettings settings;                                            \
+        caliora::ui::dialogs::set_test_mode(true);                                           \
+        caliora::test::start_modal_watchdog();                                               \
+        TestClass tc;                                                                         \
+        QTEST_SET_MAIN_SOURCE_PATH                                                            \
+        const int status = QTest::qExec(&tc, argc, argv);                                    \
+        return caliora::test::watchdog_fired ? 1 : status;                                    \
+    }
