@@ -163,6 +163,12 @@ void TestDatabase::create_tables()
 void TestDatabase::exec(const QString &sql, const QVariantList &values)
 {
     QSqlQuery query(m_engine->connection());
+    if (values.isEmpty()) {
+        // DDL cannot go through PostgreSQL's prepared statements.
+        if (!query.exec(sql))
+            throw std::runtime_error(query.lastError().text().toStdString());
+        return;
+    }
     if (!query.prepare(sql))
         throw std::runtime_error(query.lastError().text().toStdString());
     for (const auto &value : values)

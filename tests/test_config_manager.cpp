@@ -1,0 +1,100 @@
+#include "database.h"
+#include "support/test_support.h"
+#include "utils/config_manager.h"
+
+#include <QDir>
+#include <QTest>
+
+using caliora::config_manager;
+
+class TestConfigManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { m_settings = std::make_unique<caliora::test::TemporarySettings>(); }
+    void cleanup() { m_settings.reset(); }
+
+    void emptyStoreSelectsSqliteWithDefaults()
+    {
+        QCOMPARE(config_manager.get_db_type(), QStringLiteral("sqlite"));
+        const QVariantMap pg = config_manager.get_pg_config();
+        QCOMPARE(pg.keys(), (QStringList{"dbname", "host", "password", "port", "user"}));
+        QCOMPARE(pg.value("host").toString(), QStringLiteral("localhost"));
+        QCOMPARE(pg.value("port").toString(), QStringLiteral("5432"));
+        QCOMPARE(pg.value("user").toString(), QStringLiteral("postgres"));
+        QCOMPARE(pg.value("password").toString(), QString());
+        QCOMPARE(pg.value("dbname").toString(), QStringLiteral("solvantra"));
+
+        const auto target = caliora::db::build_connection_target();
+        QCOMPARE(target.dialect, caliora::db::Dialect::SQLite);
+        QVERIFY(target.url.startsWith(QStringLiteral("sqlite:////")));
+        QVERIFY(target.url.endsWith(QStringLiteral("/caliora/emr_local.db")));
+        QCOMPARE(target.url, QStringLiteral("sqlite:///") + target.sqlitePath);
+    }
+
+    void presentEmptyValueIsKept()
+    {
+        m_settings->set("pg_host", "");
+        QCOMPARE(config_manager.get_pg_config().value("host").toString(), QString(""));
+    }
+
+    void eachCallReadsAfresh()
+    {
+        QCOMPARE(config_manager.get_db_type(), QStringLiteral("sqlite"));
+        m_settings->set("db_type", "postgresql");
+        QCOMPARE(config_manager.get_db_type(), QStringLiteral("postgresql"));
+    }
+
+    void connectionTarget_data()
+    {
+        QTest::addColumn<QVariantMap>("settings");
+        QTest::addColumn<QString>("expected"); // empty: the SQLite target
+
+        QTest::newRow("postgresql, defaults")
+            << QVariantMap{{"db_type", "postgresql"}} << "postgresql://postgres@localhost:5432/solvantra";
+        QTest::newRow("capital P selects sqlite") << QVariantMap{{"db_type", "Postgresql"}} << "";
+        QTest::newRow("other text selects sqlite") << QVariantMap{{"db_type", " postgresql"}} << "";
+        QTest::newRow("with password")
+            << QVariantMap{{"db_type", "postgresql"}, {"pg_password", "secret"}, {"pg_user", "doc"}}
+            << "postgresql://doc:secret@localhost:5432/solvantra";
+        QTest::newRow("empty host")
+            << QVariantMap{{"db_type", "postgresql"}, {"pg_host", ""}} << "postgresql://postgres@:5432/solvantra";
+        QTest::newRow("numeric port value")
+            << QVariantMap{{"db_type", "postgresql"}, {"pg_port", 6543}} << "postgresql://postgres@localhost:6543/solvantra";
+        QTest::newRow("uri characters unchanged")
+            << QVariantMap{{"db_type", "postgresql"}, {"pg_password", "p@ss:w/rd"}}
+            << "postgresql://postgres:p@ss:w/rd@localhost:5432/solvantra";
+    }
+
+    void connectionTarget()
+    {
+        QFETCH(QVariantMap, settings);
+        QFETCH(QString, expected);
+        for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+            m_settings->set(it.key(), it.value());
+        const auto target = caliora::db::build_connection_target();
+        if (expected.isEmpty()) {
+            QCOMPARE(target.dialect, caliora::db::Dialect::SQLite);
+            QVERIFY(target.url.startsWith(QStringLiteral("sqlite:///")));
+        } else {
+            QCOMPARE(target.dialect, caliora::db::Dialect::PostgreSQL);
+            QCOMPARE(target.url, expected);
+            QCOMPARE(caliora::db::get_database_url(), expected);
+        }
+    }
+
+    void portThatIsNotANumberCannotMakeAnEngine()
+    {
+        m_settings->set("db_type", "postgresql");
+        m_settings->set("pg_port", "54x2");
+        const auto target = caliora::db::build_connection_target();
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, caliora::db::Engine engine(target));
+    }
+
+private:
+    std::unique_ptr<caliora::test::TemporarySettings> m_settings;
+};
+
+QTEST_GUILESS_MAIN(TestConfigManager)
+#include "test_config_manager.moc"
