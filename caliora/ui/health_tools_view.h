@@ -1,6 +1,22 @@
 #pragma once
 
+// One search over five kinds of reference record, five result tabs, and a detail dialog
+// per record, all driven by the tab configuration table in the .cpp.
+
+#include "ui/detail_dialog.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
 #include <QWidget>
+
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+class QTableWidgetItem;
 
 namespace caliora::db {
 class Session;
@@ -8,15 +24,49 @@ class Session;
 
 namespace caliora::ui {
 
-// Placeholder until the page is built.
+// (label, field name) pairs, in display order.
+using FieldConfig = QList<QPair<QString, QString>>;
+
 class HealthToolsPage : public QWidget
 {
     Q_OBJECT
 public:
     explicit HealthToolsPage(db::Session &session, QWidget *parent = nullptr);
 
-private:
+    // Runs the five searches for the current text; a failure is reported on standard
+    // error and leaves the tables not yet refilled as they were.
+    void handle_search();
+    void update_table(QTableWidget *table, const QList<QVariantMap> &data, const QStringList &fields);
+    void clear_tables();
+    void show_detail_view(QTableWidgetItem *item);
+
     db::Session &session;
+    QLineEdit *search_input = nullptr;
+    QPushButton *search_btn = nullptr;
+    QTabWidget *tabs = nullptr;
+    QTableWidget *disease_table = nullptr;
+    QTableWidget *icd_table = nullptr;
+    QTableWidget *drug_table = nullptr;
+    QTableWidget *antidote_table = nullptr;
+    QTableWidget *normal_values_table = nullptr;
+
+private:
+    void init_disease_tab();
+    void init_icd10_tab();
+    void init_drug_tab();
+    void init_antidote_tab();
+    void init_normal_values_tab();
+    void init_tab(int index);
+};
+
+// Lists the record's fields of `field_config`, list literals as bulleted blocks; the
+// first configured field, unformatted, is the header. Throws what the list formatter
+// throws for a literal that cannot be built.
+class GenericDetailDialog : public DetailDialog
+{
+    Q_OBJECT
+public:
+    GenericDetailDialog(const QString &title, const QVariantMap &data_obj, const FieldConfig &field_config);
 };
 
 } // namespace caliora::ui

@@ -1,22 +1,36 @@
 #pragma once
 
+// Medical abbreviations: every record read once at construction, filtered in memory
+// 300 ms after the last change of the search text.
+
+#include "database.h"
+
+#include <QList>
 #include <QWidget>
 
-namespace caliora::db {
-class Session;
-}
+class QLineEdit;
+class QTableWidget;
+class QTimer;
 
 namespace caliora::ui {
 
-// Placeholder until the page is built.
 class MedicalAbbrView : public QWidget
 {
     Q_OBJECT
 public:
+    // Reads the records; a failure of that read leaves the constructor as db::DatabaseError.
     explicit MedicalAbbrView(db::Session &session, QWidget *parent = nullptr);
 
-private:
+    void load_data();
+    void update_table(const QList<db::MedicalAbbreviation> &data);
+    void on_search_text_changed();
+    void filter_data();
+
     db::Session &session;
+    QLineEdit *search_input = nullptr;
+    QTableWidget *table = nullptr;
+    QTimer *search_timer = nullptr;
+    QList<db::MedicalAbbreviation> all_data;
 };
 
 } // namespace caliora::ui

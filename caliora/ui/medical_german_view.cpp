@@ -1,11 +1,152 @@
 #include "ui/medical_german_view.h"
 
+#include "utils/diagnostics.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <array>
+
 namespace caliora::ui {
+
+namespace {
+
+struct ColumnConfig
+{
+    const char *header; // also the detail row's label
+    QString db::MedicalGerman::*field;
+    QHeaderView::ResizeMode mode;
+};
+
+const std::array<ColumnConfig, 4> columns{{
+    {"German Term", &db::MedicalGerman::german_term, QHeaderView::ResizeToContents},
+    {"English Term", &db::MedicalGerman::english_term, QHeaderView::ResizeToContents},
+    {"German Definition", &db::MedicalGerman::german_definition, QHeaderView::Stretch},
+    {"English Definition", &db::MedicalGerman::english_definition, QHeaderView::Stretch},
+}};
+
+} // namespace
 
 MedicalGermanView::MedicalGermanView(db::Session &session, QWidget *parent)
     : QWidget(parent)
     , session(session)
 {
+    auto *layout = new QVBoxLayout(this);
+
+    auto *header = new QHBoxLayout;
+    auto *title = new QLabel(QStringLiteral("Medical German Dictionary"));
+    title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold; color: #00a8ff;"));
+    header->addWidget(title);
+    header->addStretch();
+    search_input = new QLineEdit;
+    search_input->setPlaceholderText(QStringLiteral("Search terms or definitions..."));
+    search_input->setFixedWidth(300);
+    connect(search_input, &QLineEdit::textChanged, this, &MedicalGermanView::on_search_text_changed);
+    header->addWidget(search_input);
+    layout->addLayout(header);
+
+    table = new QTableWidget;
+    table->setColumnCount(int(columns.size()));
+    QStringList headers;
+    for (const auto &column : columns)
+        headers << QString::fromUtf8(column.header);
+    table->setHorizontalHeaderLabels(headers);
+    for (int i = 0; i < int(columns.size()); ++i)
+        table->horizontalHeader()->setSectionResizeMode(i, columns[i].mode);
+    table->setAlternatingRowColors(false);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    connect(table, &QTableWidget::itemDoubleClicked, this, &MedicalGermanView::show_detail_view);
+    layout->addWidget(table);
+
+    search_timer = new QTimer(this);
+    search_timer->setSingleShot(true);
+    connect(search_timer, &QTimer::timeout, this, &MedicalGermanView::filter_data);
+
+    // Not guarded: a database that fails here stops start-up.
+    load_data();
+}
+
+void MedicalGermanView::load_data()
+{
+    all_data = session.all<db::MedicalGerman>();
+    update_table(all_data);
+}
+
+void MedicalGermanView::update_table(const QList<db::MedicalGerman> &data)
+{
+    table->setRowCount(int(data.size()));
+    for (int row = 0; row < int(data.size()); ++row) {
+        const db::MedicalGerman &record = data[row];
+        for (int column = 0; column < int(columns.size()); ++column)
+            table->setItem(row, column, new QTableWidgetItem(record.*columns[column].field));
+        table->item(row, 0)->setData(Qt::UserRole, QVariant::fromValue(record.id.value_or(0)));
+    }
+}
+
+void MedicalGermanView::on_search_text_changed()
+{
+    // Restarts a running timer, so a burst of typing filters once after its last change.
+    search_timer->start(300);
+}
+
+void MedicalGermanView::filter_data()
+{
+    // Unicode lower-casing, not case folding (ß stays apart from ss), and a plain
+    // substring test: "%" and "_" are ordinary characters here.
+    const QString text = search_input->text().toLower().trimmed();
+    if (text.isEmpty()) {
+        update_table(all_data);
+        return;
+    }
+    QList<db::MedicalGerman> matches;
+    for (const auto &record : all_data) {
+        for (const auto &column : columns) {
+            const QString &value = record.*column.field;
+            if (!value.isEmpty() && value.toLower().contains(text)) {
+                matches.append(record);
+                break;
+            }
+        }
+    }
+    update_table(matches);
+}
+
+void MedicalGermanView::show_detail_view(QTableWidgetItem *item)
+{
+    if (!item)
+        return;
+    const QTableWidgetItem *first = table->item(item->row(), 0);
+    if (!first)
+        return;
+    const QVariant id = first->data(Qt::UserRole);
+    if (!id.isValid() || id.toLongLong() == 0)
+        return;
+    try {
+        const auto record = session.get<db::MedicalGerman>(id.toLongLong());
+        if (!record)
+            return; // deleted since the page read its records
+        MedicalGermanDetailDialog dialog(*record);
+        dialog.exec();
+    } catch (const std::exception &error) {
+        print_error(error_text(error));
+    }
+}
+
+MedicalGermanDetailDialog::MedicalGermanDetailDialog(const db::MedicalGerman &data_obj)
+    : DetailDialog(QStringLiteral("Medical German Term Details"), QSize(500, 400), data_obj.german_term,
+                   QString::fromLatin1(header_style_large))
+{
+    for (const auto &column : columns) {
+        const QString &value = data_obj.*column.field;
+        if (!value.isEmpty())
+            add_row(QString::fromUtf8(column.header), value);
+    }
 }
 
 } // namespace caliora::ui

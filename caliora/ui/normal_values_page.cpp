@@ -1,11 +1,177 @@
 #include "ui/normal_values_page.h"
 
+#include "database.h"
+#include "utils/diagnostics.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <array>
+
 namespace caliora::ui {
+
+namespace {
+
+struct ColumnConfig
+{
+    const char *header;
+    QHeaderView::ResizeMode mode;
+};
+
+constexpr std::array<ColumnConfig, 6> columns{{
+    {"Test", QHeaderView::ResizeToContents},
+    {"Category", QHeaderView::ResizeToContents},
+    {"Specimen", QHeaderView::ResizeToContents},
+    {"Range", QHeaderView::Stretch},
+    {"Group", QHeaderView::ResizeToContents},
+    {"Conditions/Notes", QHeaderView::Stretch},
+}};
+
+struct DetailRowConfig
+{
+    const char *label;
+    QString db::MedicalNormalRange::*field;
+};
+
+// The analyte is the header only; it has no row of its own.
+const std::array<DetailRowConfig, 8> detail_rows{{
+    {"Category", &db::MedicalNormalRange::category},
+    {"Specimen", &db::MedicalNormalRange::specimen},
+    {"Normal Range", &db::MedicalNormalRange::value_range},
+    {"Alt Range", &db::MedicalNormalRange::alt_range},
+    {"Sex / Group", &db::MedicalNormalRange::sex_or_group},
+    {"Age / Phase", &db::MedicalNormalRange::age_or_phase},
+    {"Condition", &db::MedicalNormalRange::medical_condition},
+    {"Notes", &db::MedicalNormalRange::notes},
+}};
+
+QString group_text(const db::MedicalNormalRange &record)
+{
+    QString text = record.sex_or_group;
+    if (!record.age_or_phase.isEmpty())
+        text += QStringLiteral(" / ") + record.age_or_phase;
+    return text;
+}
+
+QString conditions_text(const db::MedicalNormalRange &record)
+{
+    QStringList parts;
+    if (!record.medical_condition.isEmpty())
+        parts << QStringLiteral("Condition: ") + record.medical_condition;
+    if (!record.notes.isEmpty())
+        parts << record.notes;
+    return parts.join(QStringLiteral("; "));
+}
+
+} // namespace
 
 NormalValuesPage::NormalValuesPage(db::Session &session, QWidget *parent)
     : QWidget(parent)
     , session(session)
 {
+    auto *layout = new QVBoxLayout(this);
+
+    auto *title = new QLabel(QStringLiteral("Medical Normal Values Reference"));
+    title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold; color: #00a8ff;"));
+    layout->addWidget(title);
+
+    auto *search_row = new QHBoxLayout;
+    search_input = new QLineEdit;
+    search_input->setPlaceholderText(QStringLiteral("Search tests, categories, groups..."));
+    // The search runs as the text changes; the button is only there for the eye.
+    search_btn = new QPushButton(QStringLiteral("Search"));
+    search_btn->setObjectName(QStringLiteral("primary"));
+    search_row->addWidget(search_input);
+    search_row->addWidget(search_btn);
+    layout->addLayout(search_row);
+
+    table = new QTableWidget;
+    table->setColumnCount(int(columns.size()));
+    QStringList headers;
+    for (const auto &column : columns)
+        headers << QString::fromUtf8(column.header);
+    table->setHorizontalHeaderLabels(headers);
+    for (int i = 0; i < int(columns.size()); ++i)
+        table->horizontalHeader()->setSectionResizeMode(i, columns[i].mode);
+    connect(table, &QTableWidget::itemDoubleClicked, this, &NormalValuesPage::show_detail_view);
+    layout->addWidget(table);
+
+    connect(search_input, &QLineEdit::textChanged, this, &NormalValuesPage::handle_search);
+
+    // Not guarded: a database that fails here stops start-up.
+    run_search();
+}
+
+void NormalValuesPage::handle_search()
+{
+    try {
+        run_search();
+    } catch (const std::exception &error) {
+        print_error(error_text(error));
+    }
+}
+
+void NormalValuesPage::run_search()
+{
+    // An empty text is searched like any other: "%%" lists every row with a value in one
+    // of the four columns.
+    const auto rows = session.search<db::MedicalNormalRange>(
+        {QStringLiteral("analyte"), QStringLiteral("category"), QStringLiteral("sex_or_group"),
+         QStringLiteral("medical_condition")},
+        search_input->text().trimmed(),
+        {{QStringLiteral("category")}, {QStringLiteral("analyte")}});
+    update_table(rows);
+}
+
+void NormalValuesPage::update_table(const QList<db::MedicalNormalRange> &data)
+{
+    table->setRowCount(0);
+    for (const auto &record : data) {
+        const int row = table->rowCount();
+        table->insertRow(row);
+        const QStringList cells{record.analyte,    record.category,   record.specimen,
+                                record.value_range, group_text(record), conditions_text(record)};
+        for (int column = 0; column < cells.size(); ++column)
+            table->setItem(row, column, new QTableWidgetItem(cells[column]));
+        table->item(row, 0)->setData(Qt::UserRole, QVariant::fromValue(record.id.value_or(0)));
+    }
+}
+
+void NormalValuesPage::show_detail_view(QTableWidgetItem *item)
+{
+    if (!item)
+        return;
+    const QTableWidgetItem *first = table->item(item->row(), 0);
+    if (!first)
+        return;
+    const QVariant id = first->data(Qt::UserRole);
+    if (!id.isValid() || id.toLongLong() == 0)
+        return;
+    try {
+        const auto record = session.get<db::MedicalNormalRange>(id.toLongLong());
+        if (!record)
+            return; // deleted since the search
+        NormalValuesDetailDialog dialog(*record);
+        dialog.exec();
+    } catch (const std::exception &error) {
+        print_error(error_text(error));
+    }
+}
+
+NormalValuesDetailDialog::NormalValuesDetailDialog(const db::MedicalNormalRange &data)
+    : DetailDialog(QStringLiteral("Normal Value Details"), QSize(500, 600), data.analyte,
+                   QString::fromLatin1(header_style_medium))
+{
+    for (const auto &row : detail_rows) {
+        const QString &value = data.*row.field;
+        if (!value.isEmpty())
+            add_row(QString::fromUtf8(row.label), value);
+    }
 }
 
 } // namespace caliora::ui

@@ -1,0 +1,53 @@
+#include "ui/detail_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace caliora::ui {
+
+DetailDialog::DetailDialog(const QString &title, QSize size, const QString &header_text,
+                           const QString &header_style)
+    : QDialog(nullptr)
+{
+    setWindowTitle(title);
+    resize(size);
+
+    auto *layout = new QVBoxLayout(this);
+
+    header_label = new QLabel(header_text);
+    header_label->setStyleSheet(header_style);
+    layout->addWidget(header_label);
+
+    const QString transparent = QStringLiteral("background-color: transparent;");
+    scroll_area = new QScrollArea;
+    scroll_area->setWidgetResizable(true);
+    scroll_area->setFrameShape(QFrame::NoFrame);
+    scroll_area->setStyleSheet(transparent);
+    auto *content = new QWidget;
+    content->setStyleSheet(transparent);
+    form_layout = new QFormLayout(content);
+    form_layout->setLabelAlignment(Qt::AlignRight | Qt::AlignTop);
+    scroll_area->setWidget(content);
+    layout->addWidget(scroll_area);
+
+    button_box = new QDialogButtonBox(QDialogButtonBox::Close);
+    // Close is a reject role; it ends the dialog as accepted, and Escape rejects as usual.
+    connect(button_box, &QDialogButtonBox::rejected, this, &QDialog::accept);
+    layout->addWidget(button_box);
+}
+
+void DetailDialog::add_row(const QString &label, const QString &value)
+{
+    auto *key = new QLabel(label + QLatin1Char(':'));
+    key->setStyleSheet(QString::fromLatin1(key_style));
+    auto *text = new QLabel(value);
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    text->setStyleSheet(QString::fromLatin1(value_style));
+    form_layout->addRow(key, text);
+}
+
+} // namespace caliora::ui

@@ -1,0 +1,44 @@
+#pragma once
+
+// The one layout every detail dialog of the reference pages shares: a header label, a
+// frameless transparent scroll area holding a form of key/value label pairs, and a Close
+// button. Each dialog class gives its own title, size, header style and rows.
+
+#include <QDialog>
+#include <QSize>
+#include <QString>
+
+class QDialogButtonBox;
+class QFormLayout;
+class QLabel;
+class QScrollArea;
+
+namespace caliora::ui {
+
+class DetailDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    static constexpr const char *header_style_large =
+        "font-size: 18px; font-weight: bold; color: #00a8ff; margin-bottom: 10px;";
+    static constexpr const char *header_style_medium =
+        "font-size: 16px; font-weight: bold; color: #00a8ff; margin-bottom: 10px;";
+    static constexpr const char *key_style = "color: #00a8ff; font-weight: bold; font-size: 14px;";
+    static constexpr const char *value_style = "color: #e0e0e0; font-size: 14px;";
+
+    // A top-level dialog (no parent widget), so it is centred on the screen rather than
+    // on the page and lives only as long as the caller's exec().
+    DetailDialog(const QString &title, QSize size, const QString &header_text,
+                 const QString &header_style);
+
+    // One form row: "<label>:" beside the value, word-wrapped and selectable with the mouse.
+    // Callers decide which values are worth a row.
+    void add_row(const QString &label, const QString &value);
+
+    QLabel *header_label = nullptr;
+    QScrollArea *scroll_area = nullptr;
+    QFormLayout *form_layout = nullptr;
+    QDialogButtonBox *button_box = nullptr;
+};
+
+} // namespace caliora::ui
