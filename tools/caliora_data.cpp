@@ -1,0 +1,219 @@
+// caliora-data: the reference data tool. Runs apart from the application.
+//
+//   caliora-data build [--data DIR] [--output FILE]
+//       Creates a new SQLite database from the curated files; an existing file is left alone.
+//   caliora-data refresh [--data DIR] [--database FILE]
+//       Replaces the reference tables' rows with the curated data in one transaction;
+//       notes stay as they are.
+//   caliora-data import-icd10 ORDER_FILE [--database FILE]
+//       Loads an ICD-10-CM order file into "icd10_codes" in one transaction.
+//
+// Without --database, refresh and import use the database the settings store selects,
+// as the program does (SQLite or PostgreSQL).
+
+#include "database.h"
+#include "database_reference.h"
+#include "utils/diagnostics.h"
+#include "utils/icd10_order_file.h"
+#include "utils/resource_utils.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <optional>
+
+using namespace caliora;
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+const char *const kUsage =
+    "usage: caliora-data build [--data DIR] [--output FILE]\n"
+    "       caliora-data refresh [--data DIR] [--database FILE]\n"
+    "       caliora-data import-icd10 ORDER_FILE [--database FILE]";
+
+struct Arguments
+{
+    QString command;
+    QStringList positional;
+    QString data = QStringLiteral(CALIORA_DATA_DIR);
+    QString output;
+    QString database;
+};
+
+std::optional<Arguments> parseArguments(const QStringList &list, QString &problem)
+{
+    Arguments args;
+    if (list.size() < 2) {
+        problem = QStringLiteral("no command given");
+        return std::nullopt;
+    }
+    args.command = list[1];
+    if (!QStringList{QStringLiteral("build"), QStringLiteral("refresh"), QStringLiteral("import-icd10")}.contains(args.command)) {
+        problem = QStringLiteral("unknown command %1").arg(args.command);
+        return std::nullopt;
+    }
+    for (qsizetype i = 2; i < list.size(); ++i) {
+        const QString &word = list[i];
+        QString *option = nullptr;
+        if (word == QLatin1String("--data"))
+            option = &args.data;
+        else if (word == QLatin1String("--output") && args.command == QLatin1String("build"))
+            option = &args.output;
+        else if (word == QLatin1String("--database") && args.command != QLatin1String("build"))
+            option = &args.database;
+        if (option) {
+            if (++i >= list.size()) {
+                problem = QStringLiteral("%1 needs a value").arg(word);
+                return std::nullopt;
+            }
+            *option = list[i];
+        } else if (word.startsWith(QLatin1String("--"))) {
+            problem = QStringLiteral("unknown option %1").arg(word);
+            return std::nullopt;
+        } else {
+            args.positional << word;
+        }
+    }
+    const qsizetype wanted = args.command == QLatin1String("import-icd10") ? 1 : 0;
+    if (args.positional.size() != wanted) {
+        problem = wanted ? QStringLiteral("import-icd10 takes one order file")
+                         : QStringLiteral("%1 takes no file name").arg(args.command);
+        return std::nullopt;
+    }
+    return args;
+}
+
+// The database to change: an SQLite file given on the command line, or the settings' choice.
+db::ConnectionTarget targetFor(const Arguments &args)
+{
+    db::ConnectionTarget target;
+    if (args.database.isEmpty()) {
+        target = db::build_connection_target();
+    } else {
+        target.dialect = db::Dialect::SQLite;
+        target.sqlitePath = QFileInfo(args.database).absoluteFilePath();
+        target.url = QStringLiteral("sqlite:///") + target.sqlitePath;
+    }
+    // Opening a missing SQLite file would create an empty one; a typing error should not.
+    if (target.dialect == db::Dialect::SQLite && !QFileInfo(target.sqlitePath).isFile())
+        throw db::DatabaseError(
+            QStringLiteral("there is no database at %1 (\"caliora-data build\" creates one)").arg(target.sqlitePath));
+    return target;
+}
+
+// Describes the database without its password.
+QString describe(const db::ConnectionTarget &target)
+{
+    if (target.dialect == db::Dialect::SQLite)
+        return target.sqlitePath;
+    return QStringLiteral("PostgreSQL database %1 on %2:%3").arg(target.dbname, target.host, target.port);
+}
+
+int runBuild(const Arguments &args)
+{
+    const QString output = args.output.isEmpty() ? get_resource_path(QStringLiteral("caliora/emr_local.db"))
+                                                 : args.output;
+    const QFileInfo existing(output);
+    if (existing.exists()) {
+        // Said on every build until the file is refreshed, so that stale data is noticed.
+        for (const db::ReferenceSource &source : db::reference_sources()) {
+            const QFileInfo curated(QDir(args.data).filePath(QString::fromLatin1(source.fileName)));
+            if (curated.exists() && curated.lastModified() > existing.lastModified()) {
+                print_line(QStringLiteral("%1 is older than the curated data and was left alone; "
+                                          "\"caliora-data refresh --database %1\" updates its reference tables.")
+                               .arg(output));
+                break;
+            }
+        }
+        return 0;
+    }
+    const db::CuratedData data = db::read_curated_data(args.data);
+    for (const QString &message : data.messages)
+        print_line(message);
+    if (db::build_reference_database(output, data) == db::BuildOutcome::LeftAlone) {
+        print_line(QStringLiteral("%1 appeared during the build and was left alone.").arg(output));
+        return 0;
+    }
+    QStringList counts;
+    for (const db::CuratedTable &table : data.tables)
+        counts << QStringLiteral("%1 %2").arg(table.rows.size()).arg(table.table->name);
+    print_line(QStringLiteral("Created %1: %2.").arg(output, counts.join(QStringLiteral(", "))));
+    return 0;
+}
+
+int runRefresh(const Arguments &args)
+{
+    // Every file is read and checked before the database is touched.
+    const db::CuratedData data = db::read_curated_data(args.data);
+    for (const QString &message : data.messages)
+        print_line(message);
+    const db::ConnectionTarget target = targetFor(args);
+    db::Engine engine(target);
+    db::RefreshSummary summary;
+    {
+        db::Session session(engine);
+        summary = db::refresh_reference_tables(session, data);
+    }
+    print_line(QStringLiteral("Refreshed %1: %2.")
+                   .arg(describe(target), summary.refreshedTables.join(QStringLiteral(", "))));
+    if (!summary.keptTables.isEmpty())
+        print_line(QStringLiteral("Left as they were: %1.").arg(summary.keptTables.join(QStringLiteral(", "))));
+    return 0;
+}
+
+int runImport(const Arguments &args)
+{
+    const QString path = args.positional.first();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        print_error(QStringLiteral("%1: %2").arg(path, file.errorString()));
+        return 1;
+    }
+    const Icd10OrderResult parsed = parse_icd10_order_file(file.readAll());
+    if (!parsed.ok()) {
+        print_error(QStringLiteral("%1: %2; nothing was imported.").arg(path, parsed.error));
+        return 1;
+    }
+    const db::ConnectionTarget target = targetFor(args);
+    db::Engine engine(target);
+    db::ImportSummary summary;
+    {
+        db::Session session(engine);
+        summary = db::import_icd10_codes(session, parsed.entries);
+    }
+    print_line(QStringLiteral("Imported %1 codes (%2 billable, %3 replaced codes already present) into %4.")
+                   .arg(summary.imported)
+                   .arg(summary.billable)
+                   .arg(summary.replaced)
+                   .arg(describe(target)));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // The SQL drivers are plugins; Qt loads them only with an application object.
+    QCoreApplication app(argc, argv);
+    QString problem;
+    const std::optional<Arguments> args = parseArguments(QCoreApplication::arguments(), problem);
+    if (!args) {
+        print_error(problem + QLatin1Char('\n') + QString::fromLatin1(kUsage));
+        return kUsageError;
+    }
+    try {
+        if (args->command == QLatin1String("build"))
+            return runBuild(*args);
+        if (args->command == QLatin1String("refresh"))
+            return runRefresh(*args);
+        return runImport(*args);
+    } catch (const std::exception &error) {
+        print_error(error_text(error));
+        return 1;
+    }
+}
