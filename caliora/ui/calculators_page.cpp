@@ -1,11 +1,260 @@
 #include "ui/calculators_page.h"
 
+#include "ui/calculator_cards.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
 namespace caliora::ui {
+
+namespace {
+
+constexpr int countdown_seconds = 30;
+constexpr int grid_spacing = 15;
+
+// Builds one input widget of a card and stores it in its page member.
+struct InputBuilder
+{
+    CalculatorsPage *page;
+
+    QWidget *operator()(const calculator_cards::DecimalInput &spec) const
+    {
+        auto *box = new QDoubleSpinBox;
+        box->setRange(spec.minimum, spec.maximum);
+        box->setValue(spec.initial);
+        page->*spec.member = box;
+        return box;
+    }
+    QWidget *operator()(const calculator_cards::WholeInput &spec) const
+    {
+        auto *box = new QSpinBox;
+        box->setRange(spec.minimum, spec.maximum);
+        box->setValue(spec.initial);
+        page->*spec.member = box;
+        return box;
+    }
+    QWidget *operator()(const calculator_cards::ChoiceInput &spec) const
+    {
+        auto *box = new QComboBox;
+        box->addItems(spec.items);
+        page->*spec.member = box;
+        return box;
+    }
+    QWidget *operator()(const calculator_cards::CheckInput &spec) const
+    {
+        auto *box = new QCheckBox(spec.text);
+        page->*spec.member = box;
+        return box;
+    }
+};
+
+} // namespace
 
 CalculatorsPage::CalculatorsPage(db::Session &session, QWidget *parent)
     : QWidget(parent)
     , session(session)
 {
+    auto *layout = new QVBoxLayout(this);
+
+    auto *header = new QHBoxLayout;
+    auto *title = new QLabel(u"Clinical Calculators"_s);
+    title->setStyleSheet(u"font-size: 20px; font-weight: bold; color: #00a8ff;"_s);
+    header->addWidget(title);
+    header->addStretch();
+    search_input = new QLineEdit;
+    search_input->setPlaceholderText(u"Search calculators..."_s);
+    search_input->setFixedWidth(250);
+    search_input->setStyleSheet(
+        u"padding: 5px; border-radius: 4px; background: #3d3d3d; color: white; border: 1px solid #555;"_s);
+    connect(search_input, &QLineEdit::textChanged, this, &CalculatorsPage::filter_calculators);
+    header->addWidget(search_input);
+    layout->addLayout(header);
+
+    tabs = new QTabWidget;
+    layout->addWidget(tabs);
+
+    init_med_calc();
+    init_pharm_calc();
+    init_lab_calc();
+    init_health_indicators();
+}
+
+void CalculatorsPage::init_med_calc()
+{
+    build_tab(tabs->count());
+}
+
+void CalculatorsPage::init_pharm_calc()
+{
+    build_tab(tabs->count());
+}
+
+void CalculatorsPage::init_lab_calc()
+{
+    build_tab(tabs->count());
+}
+
+void CalculatorsPage::init_health_indicators()
+{
+    build_tab(tabs->count());
+}
+
+// Lays out one tab from the tables: each section (or the tab's one plain grid) with its
+// cards in table order, which is also the order in which the cards are recorded.
+void CalculatorsPage::build_tab(int tab_index)
+{
+    const calculator_cards::TabSpec &tab = calculator_cards::tabs().at(std::size_t(tab_index));
+
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+
+    const auto fill_grid = [&](int section, QGridLayout *grid) {
+        for (const calculator_cards::CardSpec &spec : calculator_cards::cards()) {
+            if (spec.tab != tab_index || spec.section != section)
+                continue;
+            auto [card, card_layout] = create_card(spec.title, tab_index);
+            if (spec.countdown)
+                add_countdown(card_layout);
+
+            auto *form = new QFormLayout;
+            for (const calculator_cards::InputRow &row : spec.inputs)
+                form->addRow(row.label, std::visit(InputBuilder{this}, row.input));
+            card_layout->addLayout(form);
+
+            auto *button = new QPushButton(spec.button);
+            if (spec.primary)
+                button->setObjectName(u"primary"_s);
+            connect(button, &QPushButton::clicked, this, spec.handler);
+            card_layout->addWidget(button);
+
+            auto *result = new QLabel(u"-"_s);
+            result->setStyleSheet(u"font-weight: bold; color: white;"_s);
+            this->*spec.result = result;
+            card_layout->addWidget(result);
+
+            grid->addWidget(card, spec.row, spec.column);
+        }
+    };
+
+    if (tab.sections.isEmpty()) {
+        auto *grid = new QGridLayout;
+        grid->setSpacing(grid_spacing);
+        fill_grid(-1, grid);
+        column->addLayout(grid);
+    } else {
+        for (int section = 0; section < tab.sections.size(); ++section) {
+            auto [box, grid] = create_section(tab.sections.at(section));
+            fill_grid(section, grid);
+            column->addWidget(box);
+        }
+    }
+    column->addStretch();
+
+    if (tab.scrolled) {
+        auto *scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(content);
+        tabs->addTab(scroll, tab.label);
+    } else {
+        tabs->addTab(content, tab.label);
+    }
+}
+
+std::pair<QGroupBox *, QGridLayout *> CalculatorsPage::create_section(const QString &title)
+{
+    auto *box = new QGroupBox(title);
+    auto *grid = new QGridLayout(box);
+    grid->setSpacing(grid_spacing);
+    return {box, grid};
+}
+
+std::pair<QFrame *, QVBoxLayout *> CalculatorsPage::create_card(const QString &title, int tab_index)
+{
+    auto *card = new QFrame;
+    card->setFrameShape(QFrame::StyledPanel);
+    card->setObjectName(u"calc_card"_s);
+    card->setStyleSheet(
+        u"#calc_card { background-color: #2d2d2d; border-radius: 8px; border: 1px solid #3d3d3d; padding: 10px; }"_s);
+    auto *layout = new QVBoxLayout(card);
+
+    auto *label = new QLabel(title);
+    label->setStyleSheet(u"font-weight: bold; font-size: 16px; color: #0a84ff; margin-bottom: 10px;"_s);
+    layout->addWidget(label);
+
+    all_cards.append({card, title.toLower(), tab_index});
+    return {card, layout};
+}
+
+void CalculatorsPage::add_countdown(QVBoxLayout *layout)
+{
+    timer_label = new QLabel(QString::number(countdown_seconds));
+    timer_label->setStyleSheet(u"font-size: 32px; font-weight: bold; color: #ff4d4d;"_s);
+    timer_label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(timer_label);
+
+    btn_start_timer = new QPushButton(u"Start 30s Timer"_s);
+    connect(btn_start_timer, &QPushButton::clicked, this, &CalculatorsPage::start_rr_timer);
+    layout->addWidget(btn_start_timer);
+}
+
+// Titles only: section titles, tab labels, inputs and results are not searched. Only
+// card frames are hidden, so sections and tabs stay even when all their cards go.
+void CalculatorsPage::filter_calculators(const QString &text)
+{
+    const QString query = text.toLower().trimmed();
+    bool tab_chosen = query.isEmpty(); // an empty query leaves the current tab alone
+    for (const CardEntry &card : std::as_const(all_cards)) {
+        const bool match = card.title.contains(query);
+        card.widget->setVisible(match);
+        if (match && !tab_chosen) {
+            tabs->setCurrentIndex(card.tab);
+            tab_chosen = true;
+        }
+    }
+}
+
+void CalculatorsPage::start_rr_timer()
+{
+    time_left = countdown_seconds;
+    timer_label->setText(QString::number(time_left));
+    // Each run gets a fresh timer; the one of the previous run has stopped already.
+    if (timer) {
+        timer->stop();
+        timer->deleteLater();
+    }
+    timer = new QTimer(this);
+    timer->setInterval(1000);
+    connect(timer, &QTimer::timeout, this, &CalculatorsPage::update_rr_timer);
+    timer->start();
+    btn_start_timer->setEnabled(false);
+}
+
+void CalculatorsPage::update_rr_timer()
+{
+    --time_left;
+    timer_label->setText(QString::number(time_left));
+    if (time_left <= 0) {
+        if (timer)
+            timer->stop();
+        timer_label->setText(u"Done"_s);
+        btn_start_timer->setEnabled(true);
+    }
 }
 
 } // namespace caliora::ui

@@ -1,0 +1,282 @@
+#include "ui/calculator_cards.h"
+
+#include "utils/calc_logic.h"
+#include "utils/number_format.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QSpinBox>
+
+using namespace Qt::StringLiterals;
+
+namespace caliora::ui {
+
+namespace calculator_cards {
+
+namespace {
+using P = CalculatorsPage;
+const QStringList genders{u"Male"_s, u"Female"_s};
+} // namespace
+
+const std::vector<TabSpec> &tabs()
+{
+    static const std::vector<TabSpec> table{
+        {u"Medical (ZovEdaz)"_s, true,
+         {u"Basic Clinical Metrics"_s, u"Body Composition"_s, u"Body Measurements & Build"_s}},
+        {u"Pharmacy"_s, false, {}},
+        {u"Laboratory"_s, false, {}},
+        {u"Health Indicators"_s, true, {u"Mortality Metrics"_s, u"Fertility & Population Growth"_s}},
+    };
+    return table;
+}
+
+// Every range is set before its initial value, so initial values above Qt's default
+// maxima (99.99 and 99) are kept; the builder does that for each row.
+const std::vector<CardSpec> &cards()
+{
+    static const std::vector<CardSpec> table{
+        {u"Body Mass Index (BMI)"_s, 0, 0, 0, 0, false,
+         {{u"Weight (kg):"_s, DecimalInput{&P::weight_input, 1, 500, 70}},
+          {u"Height (cm):"_s, DecimalInput{&P::height_input, 50, 250, 170}}},
+         u"Calculate BMI"_s, true, &P::calc_bmi, &P::bmi_res},
+        {u"eGFR (MDRD Equation)"_s, 0, 0, 0, 1, false,
+         {{u"Serum Creatinine (mg/dL):"_s, DecimalInput{&P::scr_input, 0.1, 15, 1.0}},
+          {u"Age:"_s, WholeInput{&P::age_input, 1, 120, 40}},
+          {u"Gender:"_s, ChoiceInput{&P::gfr_gender, genders}},
+          {QString(), CheckInput{&P::is_black, u"African American"_s}}},
+         u"Calculate eGFR"_s, true, &P::calc_gfr, &P::gfr_res},
+        {u"Respiratory Rate Helper"_s, 0, 0, 1, 0, true,
+         {{u"Breaths Counted (in 30s):"_s, WholeInput{&P::breaths_input, 0, 99, 0}}},
+         u"Calculate RR"_s, false, &P::calc_rr, &P::rr_res},
+
+        {u"Body Adipose Index (BAI)"_s, 0, 1, 0, 0, false,
+         {{u"Hip (cm):"_s, DecimalInput{&P::bai_hip, 50, 200, 100}},
+          {u"Height (cm):"_s, DecimalInput{&P::bai_height, 50, 250, 170}}},
+         u"Calculate BAI"_s, false, &P::calc_bai, &P::bai_res},
+        {u"Body Shape Index (BSI)"_s, 0, 1, 0, 1, false,
+         {{u"Waist (cm):"_s, DecimalInput{&P::bsi_wc, 40, 200, 80}},
+          {u"Weight (kg):"_s, DecimalInput{&P::bsi_weight, 1, 500, 70}},
+          {u"Height (cm):"_s, DecimalInput{&P::bsi_height, 50, 250, 170}}},
+         u"Calculate BSI"_s, false, &P::calc_bsi, &P::bsi_res},
+        {u"Total Body Water (TBW)"_s, 0, 1, 1, 0, false,
+         {{u"Age:"_s, WholeInput{&P::tbw_age, 1, 120, 40}},
+          {u"Weight (kg):"_s, DecimalInput{&P::tbw_weight, 1, 500, 70}},
+          {u"Height (cm):"_s, DecimalInput{&P::tbw_height, 50, 250, 170}},
+          {u"Gender:"_s, ChoiceInput{&P::tbw_gender, genders}}},
+         u"Calculate TBW"_s, false, &P::calc_tbw, &P::tbw_res},
+        {u"Corpulence Index"_s, 0, 1, 1, 1, false,
+         {{u"Weight (kg):"_s, DecimalInput{&P::corp_weight, 1, 500, 70}},
+          {u"Height (cm):"_s, DecimalInput{&P::corp_height, 50, 250, 170}}},
+         u"Calculate Corpulence"_s, false, &P::calc_corpulence, &P::corp_res},
+
+        {u"Waist-to-Hip Ratio"_s, 0, 2, 0, 0, false,
+         {{u"Waist (cm):"_s, DecimalInput{&P::wh_waist, 40, 200, 80}},
+          {u"Hip (cm):"_s, DecimalInput{&P::wh_hip, 40, 200, 100}}},
+         u"Calculate Ratio"_s, false, &P::calc_waist_hip, &P::wh_res},
+        {u"Pignet Index (Body Build)"_s, 0, 2, 0, 1, false,
+         {{u"Height (cm):"_s, DecimalInput{&P::pignet_height, 50, 250, 170}},
+          {u"Weight (kg):"_s, DecimalInput{&P::pignet_weight, 1, 500, 70}},
+          {u"Chest (cm):"_s, DecimalInput{&P::pignet_chest, 40, 200, 90}}},
+         u"Calculate Pignet"_s, false, &P::calc_pignet, &P::pignet_res},
+        {u"Heel-Ball Index"_s, 0, 2, 1, 0, false,
+         {{u"Heel Width (cm):"_s, DecimalInput{&P::hbi_heel, 1, 20, 6}},
+          {u"Ball Width (cm):"_s, DecimalInput{&P::hbi_ball, 1, 20, 10}}},
+         u"Calculate HBI"_s, false, &P::calc_heel_ball, &P::hbi_res},
+
+        {u"Pediatric Dosage"_s, 1, -1, 0, 0, false,
+         {{u"Weight (kg):"_s, DecimalInput{&P::ped_weight, 0.5, 100, 15}},
+          {u"Dose (mg/kg/day):"_s, DecimalInput{&P::ped_dose, 0.1, 1000, 10}},
+          {u"Doses per day:"_s, WholeInput{&P::ped_freq, 1, 6, 3}}},
+         u"Calculate Dosage"_s, true, &P::calc_pediatric, &P::ped_res},
+        {u"IV Drip Rate"_s, 1, -1, 0, 1, false,
+         {{u"Volume (mL):"_s, DecimalInput{&P::iv_vol, 1, 5000, 1000}},
+          {u"Time (min):"_s, DecimalInput{&P::iv_time, 1, 2880, 60}},
+          {u"Drop Factor:"_s,
+           ChoiceInput{&P::iv_factor,
+                       {u"10 (Macro)"_s, u"15 (Macro)"_s, u"20 (Macro)"_s, u"60 (Micro)"_s}}}},
+         u"Calculate Flow Rate"_s, true, &P::calc_iv_rate, &P::iv_res},
+
+        {u"Glucose Converter"_s, 2, -1, 0, 0, false,
+         {{u"Value:"_s, DecimalInput{&P::glu_val, 1, 1000, 100}},
+          {u"Conversion:"_s,
+           ChoiceInput{&P::glu_unit, {u"mg/dL to mmol/L"_s, u"mmol/L to mg/dL"_s}}}},
+         u"Convert"_s, false, &P::calc_glucose, &P::glu_res},
+        {u"Temperature Converter"_s, 2, -1, 0, 1, false,
+         {{u"Value:"_s, DecimalInput{&P::temp_val, -100, 500, 37}},
+          {u"Conversion:"_s,
+           ChoiceInput{&P::temp_unit, {u"Celsius to Fahrenheit"_s, u"Fahrenheit to Celsius"_s}}}},
+         u"Convert"_s, false, &P::calc_temp, &P::temp_res},
+
+        {u"Mortality Rates (General)"_s, 3, 0, 0, 0, false,
+         {{u"Deaths:"_s, WholeInput{&P::mort_deaths, 0, 1000000, 0}},
+          {u"Pop/Births:"_s, WholeInput{&P::mort_population, 1, 1000000000, 100000}},
+          {u"Type:"_s,
+           ChoiceInput{&P::mort_type,
+                       {u"Crude Death Rate"_s, u"Infant Mortality Rate"_s, u"Child Mortality Rate"_s,
+                        u"Perinatal Mortality Rate"_s, u"Maternal Mortality Rate"_s}}}},
+         u"Calculate Rate"_s, false, &P::calc_mortality, &P::mort_res},
+        {u"Maternal Mortality Ratio"_s, 3, 0, 0, 1, false,
+         {{u"Mat. Deaths:"_s, WholeInput{&P::mmr_deaths, 0, 1000000, 0}},
+          {u"Live Births:"_s, WholeInput{&P::mmr_births, 1, 10000000, 100000}}},
+         u"Calculate MMR"_s, false, &P::calc_mmr, &P::mmr_res},
+        {u"Birth & Fertility"_s, 3, 1, 0, 0, false,
+         {{u"Births:"_s, WholeInput{&P::birth_count, 0, 1000000, 0}},
+          {u"Relevant Pop:"_s, WholeInput{&P::birth_pop, 1, 1000000000, 100000}},
+          {u"Type:"_s,
+           ChoiceInput{&P::birth_type, {u"Crude Birth Rate"_s, u"General Fertility Rate"_s}}}},
+         u"Calculate Rate"_s, false, &P::calc_birth_rates, &P::birth_res},
+        {u"Pop. Growth Rate"_s, 3, 1, 0, 1, false,
+         {{u"CBR:"_s, DecimalInput{&P::growth_births, 0, 1000, 0}},
+          {u"CDR:"_s, DecimalInput{&P::growth_deaths, 0, 1000, 0}}},
+         u"Calculate Growth"_s, false, &P::calc_growth, &P::growth_res},
+    };
+    return table;
+}
+
+} // namespace calculator_cards
+
+// Handlers. Each reads its card's inputs, calls one formula and writes one line. The
+// widget ranges keep every divisor above zero; should a formula still refuse its
+// arguments, the result label shows the formula's error instead of inf or NaN.
+
+namespace {
+
+template <typename T, typename Format>
+void show_result(QLabel *label, const calc_logic::CalcResult<T> &result, Format format)
+{
+    label->setText(result.ok() ? format(result.value()) : result.error());
+}
+
+} // namespace
+
+void CalculatorsPage::calc_bmi()
+{
+    show_result(bmi_res, calc_logic::calculate_bmi(weight_input->value(), height_input->value()),
+                [](const calc_logic::CategorizedValue &bmi) {
+                    return u"BMI: %1 (%2)"_s.arg(format_fixed(bmi.value, 1), bmi.category);
+                });
+}
+
+void CalculatorsPage::calc_gfr()
+{
+    show_result(gfr_res,
+                calc_logic::calculate_gfr(scr_input->value(), age_input->value(),
+                                          gfr_gender->currentText(), is_black->isChecked()),
+                [](double gfr) { return u"eGFR: %1 mL/min/1.73m\u00b2"_s.arg(format_fixed(gfr, 1)); });
+}
+
+void CalculatorsPage::calc_rr()
+{
+    rr_res->setText(u"Respiratory Rate: %1 breaths/min"_s.arg(QString::number(breaths_input->value() * 2)));
+}
+
+void CalculatorsPage::calc_bai()
+{
+    show_result(bai_res, calc_logic::calculate_bai(bai_hip->value(), bai_height->value()),
+                [](double bai) { return u"BAI: %1%"_s.arg(format_fixed(bai, 1)); });
+}
+
+void CalculatorsPage::calc_bsi()
+{
+    show_result(bsi_res,
+                calc_logic::calculate_bsi(bsi_wc->value(), bsi_weight->value(), bsi_height->value()),
+                [](double bsi) { return u"BSI: %1"_s.arg(format_fixed(bsi, 4)); });
+}
+
+void CalculatorsPage::calc_tbw()
+{
+    const double tbw = calc_logic::calculate_tbw(tbw_age->value(), tbw_weight->value(),
+                                                 tbw_height->value(), tbw_gender->currentText());
+    tbw_res->setText(u"TBW: %1 Liters"_s.arg(format_fixed(tbw, 1)));
+}
+
+void CalculatorsPage::calc_corpulence()
+{
+    show_result(corp_res, calc_logic::calculate_corpulence(corp_weight->value(), corp_height->value()),
+                [](double ci) { return u"Corpulence Index: %1 kg/m\u00b3"_s.arg(format_fixed(ci, 1)); });
+}
+
+void CalculatorsPage::calc_waist_hip()
+{
+    show_result(wh_res, calc_logic::calculate_waist_hip_ratio(wh_waist->value(), wh_hip->value()),
+                [](double ratio) { return u"Ratio: %1"_s.arg(format_fixed(ratio, 2)); });
+}
+
+void CalculatorsPage::calc_pignet()
+{
+    // The category follows the unrounded index, so 9.5 shows as "10 (Very Strong)".
+    const auto pi = calc_logic::calculate_pignet(pignet_height->value(), pignet_weight->value(),
+                                                 pignet_chest->value());
+    pignet_res->setText(u"Pignet Index: %1 (%2)"_s.arg(format_fixed(pi.value, 0), pi.category));
+}
+
+void CalculatorsPage::calc_heel_ball()
+{
+    show_result(hbi_res, calc_logic::calculate_heel_ball_index(hbi_heel->value(), hbi_ball->value()),
+                [](double hbi) { return u"HBI: %1"_s.arg(format_fixed(hbi, 1)); });
+}
+
+void CalculatorsPage::calc_pediatric()
+{
+    show_result(ped_res,
+                calc_logic::calculate_pediatric_dosage(ped_weight->value(), ped_dose->value(),
+                                                       ped_freq->value()),
+                [](const calc_logic::DosageResult &dose) {
+                    return u"Total: %1 mg/day | %2 mg per dose"_s.arg(format_fixed(dose.total_per_day, 1),
+                                                                      format_fixed(dose.per_dose, 1));
+                });
+}
+
+void CalculatorsPage::calc_iv_rate()
+{
+    // "20 (Macro)": the drops per mL are the number before the first space.
+    const int drop_factor = iv_factor->currentText().section(u' ', 0, 0).toInt();
+    show_result(iv_res, calc_logic::calculate_iv_rate(iv_vol->value(), iv_time->value(), drop_factor),
+                [](double rate) { return u"Flow Rate: %1 gtt/min"_s.arg(calc_logic::format_rounded(rate)); });
+}
+
+void CalculatorsPage::calc_glucose()
+{
+    const bool to_mmol = glu_unit->currentText().contains(u"to mmol/L"_s);
+    const double res = calc_logic::convert_glucose(glu_val->value(), to_mmol);
+    glu_res->setText(to_mmol ? u"Result: %1 mmol/L"_s.arg(format_fixed(res, 1))
+                             : u"Result: %1 mg/dL"_s.arg(calc_logic::format_rounded(res)));
+}
+
+void CalculatorsPage::calc_temp()
+{
+    const bool to_fahrenheit = temp_unit->currentText().contains(u"to Fahrenheit"_s);
+    const double res = calc_logic::convert_temperature(temp_val->value(), to_fahrenheit);
+    temp_res->setText(u"Result: %1 %2"_s.arg(format_fixed(res, 1),
+                                             to_fahrenheit ? u"\u00b0F"_s : u"\u00b0C"_s));
+}
+
+// The type drop-downs of the two rate cards label the inputs only; every type is the
+// same count per 1,000.
+void CalculatorsPage::calc_mortality()
+{
+    show_result(mort_res, calc_logic::calculate_mortality_rate(mort_deaths->value(), mort_population->value()),
+                [](double res) { return u"Result: %1 per 1,000"_s.arg(format_fixed(res, 2)); });
+}
+
+void CalculatorsPage::calc_mmr()
+{
+    show_result(mmr_res, calc_logic::calculate_mmr(mmr_deaths->value(), mmr_births->value()),
+                [](double res) { return u"MMR: %1 per 100,000 live births"_s.arg(format_fixed(res, 1)); });
+}
+
+void CalculatorsPage::calc_birth_rates()
+{
+    show_result(birth_res, calc_logic::calculate_birth_rate(birth_count->value(), birth_pop->value()),
+                [](double res) { return u"Result: %1 per 1,000"_s.arg(format_fixed(res, 2)); });
+}
+
+void CalculatorsPage::calc_growth()
+{
+    const double res = calc_logic::calculate_growth_rate(growth_births->value(), growth_deaths->value());
+    growth_res->setText(u"Growth Rate: %1%"_s.arg(format_fixed(res, 2)));
+}
+
+} // namespace caliora::ui
