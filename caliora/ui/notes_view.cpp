@@ -1,11 +1,390 @@
 #include "ui/notes_view.h"
 
+#include "database.h"
+#include "ui/dialogs.h"
+#include "utils/diagnostics.h"
+#include "utils/notes_export.h"
+
+#include <QAbstractItemView>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
 namespace caliora::ui {
+
+namespace {
+
+const QList<db::OrderBy> kNewestFirst{{QStringLiteral("updated_at"), true}};
+
+enum NoteColumn { ColumnId = 0, ColumnTitle = 1, ColumnUpdated = 2, ColumnActions = 3 };
+
+struct ExportSpec
+{
+    const char *caption;
+    const char *filter;
+    const char *failurePrefix;
+    std::optional<QString> (*write)(QIODevice &, const QList<ExportedNote> &);
+};
+
+const ExportSpec kCsvExport{"Export Notes as CSV", "CSV Files (*.csv)", "Failed to export CSV: ",
+                            &write_notes_csv};
+const ExportSpec kJsonExport{"Export Notes as JSON", "JSON Files (*.json)", "Failed to export JSON: ",
+                             &write_notes_json};
+
+// "YYYY-MM-DD HH:MM" of the stored UTC value, with no conversion to local time.
+QString lastUpdatedText(const std::optional<UtcDateTime> &updated)
+{
+    return updated ? updated->toText().left(16) : QString();
+}
+
+ExportedNote exported(const db::Note &note)
+{
+    return ExportedNote{note.id.value_or(0), note.title, note.content, note.created_at,
+                        note.updated_at};
+}
+
+} // namespace
 
 NotesPage::NotesPage(db::Session &session, QWidget *parent)
     : QWidget(parent)
     , session(session)
 {
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+
+    auto *header = new QLabel(QStringLiteral("Notes & Documentation"), this);
+    header->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: bold; color: #00a8ff;"));
+    layout->addWidget(header);
+
+    tabs = new QTabWidget(this);
+    layout->addWidget(tabs);
+
+    tab_view = new QWidget;
+    tab_add = new QWidget;
+    setup_view_tab();
+    setup_add_tab();
+    tabs->addTab(tab_view, QStringLiteral("View Notes"));
+    tabs->addTab(tab_add, QStringLiteral("Add Note"));
+
+    connect(search_bar, &QLineEdit::textChanged, this, [this] { load_notes_table(); });
+    connect(refresh_btn, &QPushButton::clicked, this, [this] { load_notes_table(); });
+    connect(table, &QTableWidget::doubleClicked, this, &NotesPage::on_table_double_click);
+    connect(btn_edit_selected, &QPushButton::clicked, this, [this] { edit_selected_note(); });
+    connect(btn_delete_selected, &QPushButton::clicked, this, [this] { delete_selected_note(); });
+    connect(btn_export_csv, &QPushButton::clicked, this, [this] { export_csv(); });
+    connect(btn_export_json, &QPushButton::clicked, this, [this] { export_json(); });
+    connect(save_btn, &QPushButton::clicked, this, [this] { save_note(); });
+    connect(clear_btn, &QPushButton::clicked, this, [this] { clear_form(); });
+    // Connected only now, so that adding the tabs triggers no reload.
+    connect(tabs, &QTabWidget::currentChanged, this, &NotesPage::on_tab_changed);
+
+    load_notes_table();
+}
+
+void NotesPage::setup_view_tab()
+{
+    auto *layout = new QVBoxLayout(tab_view);
+    layout->setContentsMargins(10, 10, 10, 10);
+
+    auto *searchRow = new QHBoxLayout;
+    search_bar = new QLineEdit(tab_view);
+    search_bar->setPlaceholderText(QStringLiteral("Search notes by title or content..."));
+    refresh_btn = new QPushButton(QStringLiteral("Refresh"), tab_view);
+    refresh_btn->setFixedWidth(100);
+    searchRow->addWidget(search_bar);
+    searchRow->addWidget(refresh_btn);
+    layout->addLayout(searchRow);
+
+    table = new QTableWidget(0, 4, tab_view);
+    table->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("Title"),
+                                      QStringLiteral("Last Updated"), QStringLiteral("Actions")});
+    table->setColumnHidden(ColumnId, true);
+    table->horizontalHeader()->setSectionResizeMode(ColumnTitle, QHeaderView::Stretch);
+    table->horizontalHeader()->setSectionResizeMode(ColumnUpdated, QHeaderView::ResizeToContents);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    layout->addWidget(table);
+
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->addStretch();
+    btn_export_csv = new QPushButton(QStringLiteral("Export CSV"), tab_view);
+    btn_export_json = new QPushButton(QStringLiteral("Export JSON"), tab_view);
+    btn_edit_selected = new QPushButton(QStringLiteral("Edit Selected"), tab_view);
+    btn_delete_selected = new QPushButton(QStringLiteral("Delete Selected"), tab_view);
+    btn_delete_selected->setStyleSheet(QStringLiteral("background-color: #ff4757; color: white;"));
+    buttonRow->addWidget(btn_export_csv);
+    buttonRow->addWidget(btn_export_json);
+    buttonRow->addSpacing(20);
+    buttonRow->addWidget(btn_edit_selected);
+    buttonRow->addWidget(btn_delete_selected);
+    layout->addLayout(buttonRow);
+}
+
+void NotesPage::setup_add_tab()
+{
+    auto *layout = new QVBoxLayout(tab_add);
+    layout->setContentsMargins(10, 10, 10, 10);
+
+    layout->addWidget(new QLabel(QStringLiteral("Title:"), tab_add));
+    title_edit = new QLineEdit(tab_add);
+    title_edit->setPlaceholderText(QStringLiteral("Enter note title..."));
+    layout->addWidget(title_edit);
+
+    layout->addWidget(new QLabel(QStringLiteral("Content:"), tab_add));
+    content_edit = new QTextEdit(tab_add);
+    content_edit->setPlaceholderText(QStringLiteral("Enter note content..."));
+    layout->addWidget(content_edit);
+
+    save_btn = new QPushButton(QStringLiteral("Save Note"), tab_add);
+    save_btn->setStyleSheet(QStringLiteral(
+        "background-color: #00a8ff; color: white; font-weight: bold; padding: 10px;"));
+    layout->addWidget(save_btn);
+
+    clear_btn = new QPushButton(QStringLiteral("Clear / New"), tab_add);
+    layout->addWidget(clear_btn);
+}
+
+void NotesPage::load_notes_table()
+{
+    table->setRowCount(0);
+    const QString search = search_bar->text().toLower();
+    try {
+        const QList<db::Note> notes = session.all<db::Note>(kNewestFirst);
+        for (const db::Note &note : notes) {
+            if (!search.isEmpty() && !note.title.toLower().contains(search)
+                && !note.content.toLower().contains(search))
+                continue;
+            const int row = table->rowCount();
+            table->insertRow(row);
+            table->setItem(row, ColumnId, new QTableWidgetItem(QString::number(note.id.value_or(0))));
+            table->setItem(row, ColumnTitle, new QTableWidgetItem(note.title));
+            table->setItem(row, ColumnUpdated, new QTableWidgetItem(lastUpdatedText(note.updated_at)));
+            table->setItem(row, ColumnActions, new QTableWidgetItem(QStringLiteral("Select to Edit/Delete")));
+        }
+    } catch (const std::exception &e) {
+        print_line(QStringLiteral("Error loading notes: ") + error_text(e));
+    }
+}
+
+std::optional<qint64> NotesPage::selected_note_id() const
+{
+    const QList<QTableWidgetItem *> selected = table->selectedItems();
+    if (selected.isEmpty())
+        return std::nullopt;
+    const QTableWidgetItem *idItem = table->item(selected.first()->row(), ColumnId);
+    if (!idItem)
+        return std::nullopt;
+    return idItem->text().toLongLong();
+}
+
+void NotesPage::on_table_double_click(const QModelIndex &index)
+{
+    const QTableWidgetItem *idItem = table->item(index.row(), ColumnId);
+    if (!idItem)
+        return;
+    try {
+        load_note_for_edit(idItem->text().toLongLong());
+    } catch (const std::exception &e) {
+        print_error(error_text(e));
+    }
+}
+
+void NotesPage::edit_selected_note()
+{
+    if (table->selectedItems().isEmpty()) {
+        dialogs::warning(this, QStringLiteral("Selection Error"), QStringLiteral("Please select a note to edit."));
+        return;
+    }
+    const std::optional<qint64> id = selected_note_id();
+    if (!id)
+        return;
+    try {
+        load_note_for_edit(*id);
+    } catch (const std::exception &e) {
+        print_error(error_text(e));
+    }
+}
+
+void NotesPage::load_note_for_edit(qint64 note_id)
+{
+    const std::optional<db::Note> note = session.get<db::Note>(note_id);
+    if (!note)
+        return;
+    current_note_id = note->id;
+    title_edit->setText(note->title);
+    content_edit->setPlainText(note->content);
+    loaded_content = note->content;
+    loaded_content_shown = content_edit->toPlainText();
+    save_btn->setText(QStringLiteral("Update Note"));
+    tabs->setCurrentIndex(1);
+}
+
+QString NotesPage::form_content() const
+{
+    QString content = content_edit->toPlainText();
+    if (current_note_id && content == loaded_content_shown)
+        content = loaded_content;
+    // A null text would be stored as a missing value; the page always stores a content.
+    if (content.isNull())
+        content = QString(QLatin1String(""));
+    return content;
+}
+
+void NotesPage::save_note()
+{
+    const QString title = title_edit->text().trimmed();
+    const QString content = form_content();
+    if (title.isEmpty()) {
+        dialogs::warning(this, QStringLiteral("Validation Error"), QStringLiteral("Title cannot be empty."));
+        return;
+    }
+
+    bool updated = false;
+    try {
+        if (current_note_id) {
+            std::optional<db::Note> note = session.get<db::Note>(*current_note_id);
+            if (!note) {
+                // Deleted meanwhile by another client. Clearing the form now would throw
+                // the user's text away unseen: keep it, and let the next save store it
+                // as a new note.
+                session.rollback();
+                current_note_id.reset();
+                save_btn->setText(QStringLiteral("Save Note"));
+                dialogs::critical(this, QStringLiteral("Error"),
+                                  QStringLiteral("Failed to save note: the note no longer exists, it was "
+                                                 "deleted elsewhere. Save again to keep this text as a new note."));
+                return;
+            }
+            note->title = title;
+            note->content = content;
+            note->updated_at = UtcDateTime::now();
+            session.update_row(db::Note::table(), *note->id, note->toValues());
+            updated = true;
+        } else {
+            db::Note note;
+            note.title = title;
+            note.content = content;
+            session.add(note);
+        }
+        session.commit();
+    } catch (const std::exception &e) {
+        try {
+            session.rollback();
+        } catch (const std::exception &rollbackError) {
+            print_error(error_text(rollbackError));
+        }
+        dialogs::critical(this, QStringLiteral("Error"), QStringLiteral("Failed to save note: ") + error_text(e));
+        return;
+    }
+
+    dialogs::information(this, QStringLiteral("Success"),
+                         updated ? QStringLiteral("Note updated successfully.")
+                                 : QStringLiteral("Note saved successfully."));
+    clear_form();
+    // Making the list tab current reloads it; when it already is, reload here.
+    if (tabs->currentIndex() == 0)
+        load_notes_table();
+    else
+        tabs->setCurrentIndex(0);
+}
+
+void NotesPage::delete_selected_note()
+{
+    if (table->selectedItems().isEmpty()) {
+        dialogs::warning(this, QStringLiteral("Selection Error"), QStringLiteral("Please select a note to delete."));
+        return;
+    }
+    const std::optional<qint64> id = selected_note_id();
+    if (!id)
+        return;
+    const auto answer = dialogs::question(this, QStringLiteral("Confirm Delete"),
+                                          QStringLiteral("Are you sure you want to delete this note?"),
+                                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+
+    try {
+        const std::optional<db::Note> note = session.get<db::Note>(*id);
+        if (!note)
+            return;
+        session.remove(*note);
+        session.commit();
+    } catch (const std::exception &e) {
+        try {
+            session.rollback();
+        } catch (const std::exception &rollbackError) {
+            print_error(error_text(rollbackError));
+        }
+        dialogs::critical(this, QStringLiteral("Error"), QStringLiteral("Failed to delete note: ") + error_text(e));
+        return;
+    }
+    load_notes_table();
+    if (current_note_id == id)
+        clear_form();
+}
+
+void NotesPage::clear_form()
+{
+    current_note_id.reset();
+    loaded_content.clear();
+    loaded_content_shown.clear();
+    title_edit->clear();
+    content_edit->clear();
+    save_btn->setText(QStringLiteral("Save Note"));
+}
+
+void NotesPage::on_tab_changed(int index)
+{
+    if (index == 0)
+        load_notes_table();
+}
+
+void NotesPage::export_csv()
+{
+    export_notes(ExportFormat::Csv);
+}
+
+void NotesPage::export_json()
+{
+    export_notes(ExportFormat::Json);
+}
+
+void NotesPage::export_notes(ExportFormat format)
+{
+    const ExportSpec &spec = format == ExportFormat::Csv ? kCsvExport : kJsonExport;
+    const QString path = dialogs::get_save_file_name(this, QString::fromLatin1(spec.caption), QString(),
+                                                     QString::fromLatin1(spec.filter));
+    if (path.isEmpty())
+        return;
+
+    const auto fail = [&](const QString &error) {
+        dialogs::critical(this, QStringLiteral("Export Failed"), QString::fromLatin1(spec.failurePrefix) + error);
+    };
+
+    // Every note is read before the file is touched, so a failing query leaves an
+    // existing file of that name as it was.
+    QList<ExportedNote> notes;
+    try {
+        const QList<db::Note> stored = session.all<db::Note>(kNewestFirst);
+        notes.reserve(stored.size());
+        for (const db::Note &note : stored)
+            notes.append(exported(note));
+    } catch (const std::exception &e) {
+        fail(error_text(e));
+        return;
+    }
+
+    if (auto error = save_file_atomically(path, [&](QIODevice &device) { return spec.write(device, notes); })) {
+        fail(*error);
+        return;
+    }
+    dialogs::information(this, QStringLiteral("Export Successful"), QStringLiteral("Notes exported to ") + path);
 }
 
 } // namespace caliora::ui

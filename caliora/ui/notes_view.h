@@ -1,6 +1,20 @@
 #pragma once
 
+// The notes page: lists, searches, adds, edits and deletes the user's notes, and exports
+// them all as CSV or JSON. The only page that writes to the database; it commits after
+// each save and each delete and rolls back when either fails.
+
+#include <QString>
 #include <QWidget>
+
+#include <optional>
+
+class QLineEdit;
+class QModelIndex;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+class QTextEdit;
 
 namespace caliora::db {
 class Session;
@@ -8,15 +22,59 @@ class Session;
 
 namespace caliora::ui {
 
-// Placeholder until the page is built.
 class NotesPage : public QWidget
 {
     Q_OBJECT
 public:
     explicit NotesPage(db::Session &session, QWidget *parent = nullptr);
 
+    void load_notes_table();
+    void on_table_double_click(const QModelIndex &index);
+    void edit_selected_note();
+    void delete_selected_note();
+    void load_note_for_edit(qint64 note_id);
+    void save_note();
+    void clear_form();
+    void on_tab_changed(int index);
+    void export_csv();
+    void export_json();
+
+    // The note loaded in the form, or none while the form describes a new note.
+    std::optional<qint64> current_note_id;
+
+    QTabWidget *tabs = nullptr;
+    QWidget *tab_view = nullptr;
+    QWidget *tab_add = nullptr;
+
+    QLineEdit *search_bar = nullptr;
+    QPushButton *refresh_btn = nullptr;
+    QTableWidget *table = nullptr;
+    QPushButton *btn_export_csv = nullptr;
+    QPushButton *btn_export_json = nullptr;
+    QPushButton *btn_edit_selected = nullptr;
+    QPushButton *btn_delete_selected = nullptr;
+
+    QLineEdit *title_edit = nullptr;
+    QTextEdit *content_edit = nullptr;
+    QPushButton *save_btn = nullptr;
+    QPushButton *clear_btn = nullptr;
+
 private:
+    enum class ExportFormat { Csv, Json };
+
+    void setup_view_tab();
+    void setup_add_tab();
+    std::optional<qint64> selected_note_id() const;
+    QString form_content() const;
+    void export_notes(ExportFormat format);
+
     db::Session &session;
+
+    // The editor normalises some characters (CR LF, no-break space, Unicode line and
+    // paragraph separators); while the user leaves the content as loaded, the stored text
+    // is saved back instead, so that opening and saving a note never alters it.
+    QString loaded_content;
+    QString loaded_content_shown;
 };
 
 } // namespace caliora::ui
