@@ -23,10 +23,10 @@ CsvReadResult read_csv(const QByteArray &content)
     QString text = decoder.decode(content);
     if (decoder.hasError()) {
         // Find the line of the first bad byte, so that the curator can mend it.
-        QStringDecoder lineDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QList<QByteArray> lines = content.split('\n');
         for (int i = 0; i < lines.size(); ++i) {
-            (void)lineDecoder.decode(lines[i]);
+            QStringDecoder lineDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString decoded = lineDecoder.decode(lines[i]); // decodes only when converted
             if (lineDecoder.hasError())
                 return failure(QStringLiteral("the text is not valid UTF-8"), i + 1);
         }
