@@ -62,7 +62,11 @@ QString sqlErrorText(const QSqlError &error)
         message = error.driverText().trimmed();
     if (message.isEmpty())
         message = QStringLiteral("unknown database error");
-    return message;
+    // Reports are one line each; the client library breaks its messages over several.
+    QStringList parts = message.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (QString &part : parts)
+        part = part.trimmed();
+    return parts.join(QLatin1Char(' '));
 }
 
 QString declaredType(const Column &column, Dialect dialect)

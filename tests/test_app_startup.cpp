@@ -1,0 +1,230 @@
+// Start-up of the real executable, run as a subprocess under the offscreen platform from
+// a folder in the packaged layout.
+
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace caliora;
+
+namespace {
+
+// A copy of the executable in a temporary folder with an "_internal" resource folder.
+class PackagedApp
+{
+public:
+    explicit PackagedApp(bool withStyleSheet)
+    {
+        QDir(m_dir.path()).mkpath(QStringLiteral("_internal/styles"));
+        QFile::copy(QStringLiteral(CALIORA_APP_PATH), executable());
+        if (withStyleSheet)
+            QFile::copy(QStringLiteral(CALIORA_SOURCE_ROOT "/caliora/styles/modern.qss"), styleSheet());
+    }
+    QString executable() const { return m_dir.filePath(QStringLiteral("caliora")); }
+    QString styleSheet() const { return m_dir.filePath(QStringLiteral("_internal/styles/modern.qss")); }
+    QString database() const { return m_dir.filePath(QStringLiteral("_internal/emr_local.db")); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Counts rows through a connection of this test process, a second process beside the app.
+qint64 countOrMinusOne(const QString &path, const QString &sql)
+{
+    qint64 result = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("probe"));
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec(sql) && query.next())
+                result = query.value(0).toLongLong();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("probe"));
+    return result;
+}
+
+} // namespace
+
+class TestAppStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { m_settings = std::make_unique<test::TemporarySettings>(); }
+    void cleanup() { m_settings.reset(); }
+
+    void newDatabaseAndMissingStyleSheet()
+    {
+        PackagedApp app(false);
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_settings->folder());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(env);
+        process.start(app.executable(), {});
+        QVERIFY(process.waitForStarted());
+
+        const QString tablesSql = QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'");
+        QTRY_COMPARE_WITH_TIMEOUT(countOrMinusOne(app.database(), tablesSql), 10, 30000);
+        // The window is up and the event loop runs: the process stays.
+        QVERIFY(!process.waitForFinished(1500));
+
+        // Another process can commit a write while the app has the file open.
+        {
+            QSqlDatabase writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
+            writer.setDatabaseName(app.database());
+            writer.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+            QVERIFY(writer.open());
+            QVERIFY(writer.transaction());
+            QSqlQuery insert(writer);
+            QVERIFY2(insert.exec(QStringLiteral("INSERT INTO medical_abbreviations (abbreviation, term) VALUES ('BP', 'blood pressure')")),
+                     qPrintable(insert.lastError().text()));
+            QVERIFY2(writer.commit(), qPrintable(writer.lastError().text()));
+            writer.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("writer"));
+
+        process.kill();
+        process.waitForFinished();
+        QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()),
+                 QStringLiteral("Stylesheet not found, using default.\n"));
+        // Start-up never seeds.
+        QCOMPARE(countOrMinusOne(app.database(), QStringLiteral("SELECT count(*) FROM icd10_codes")), 0);
+        QCOMPARE(countOrMinusOne(app.database(), QStringLiteral("SELECT count(*) FROM drugs")), 0);
+    }
+
+    void unreadableStyleSheetStops_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // empty: a folder in the file's place
+        QTest::newRow("folder in its place") << QByteArray();
+        QTest::newRow("text that cannot be decoded") << QByteArray("QWidget { color: \xff\xfe; }");
+    }
+
+    void unreadableStyleSheetStops()
+    {
+        QFETCH(QByteArray, content);
+        PackagedApp app(false);
+        if (content.isEmpty()) {
+            QVERIFY(QDir().mkpath(app.styleSheet()));
+        } else {
+            QFile file(app.styleSheet());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        const auto result = test::run_program(app.executable(), {}, m_settings->folder());
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY(!result.err.trimmed().isEmpty());
+        QCOMPARE(result.out, QString());
+        // It stopped before the tables were created.
+        QVERIFY(!QFileInfo::exists(app.database()));
+    }
+
+    void portThatIsNotANumberStopsBeforeTheWindow()
+    {
+        m_settings->set(QStringLiteral("db_type"), QStringLiteral("postgresql"));
+        m_settings->set(QStringLiteral("pg_port"), QStringLiteral("five"));
+        PackagedApp app(true);
+        const auto result = test::run_program(app.executable(), {}, m_settings->folder());
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(result.err.contains(QLatin1String("five")), qPrintable(result.err));
+        QCOMPARE(result.out, QString());
+    }
+
+    void unreachableDatabaseStops()
+    {
+        m_settings->set(QStringLiteral("db_type"), QStringLiteral("postgresql"));
+        m_settings->set(QStringLiteral("pg_host"), QStringLiteral("127.0.0.1"));
+        m_settings->set(QStringLiteral("pg_port"), QStringLiteral("1")); // nothing listens there
+        m_settings->set(QStringLiteral("pg_password"), QStringLiteral("s3cret@x"));
+        PackagedApp app(true);
+        const auto result = test::run_program(app.executable(), {}, m_settings->folder());
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 1);
+        const QStringList lines = result.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[0].startsWith(QLatin1String("Error initializing database: ")), qPrintable(lines[0]));
+        QVERIFY2(lines[1].startsWith(QLatin1String("Error fetching stats: ")), qPrintable(lines[1]));
+        QVERIFY(!result.err.trimmed().isEmpty());
+        QVERIFY(!(result.out + result.err).contains(QLatin1String("s3cret")));
+    }
+
+    void maintenanceEntrySeedsOnce()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("_internal")));
+        const QString exe = dir.filePath(QStringLiteral("caliora-maintenance"));
+        QVERIFY(QFile::copy(QStringLiteral(CALIORA_MAINTENANCE_PATH), exe));
+        const QString database = dir.filePath(QStringLiteral("_internal/emr_local.db"));
+        for (int run = 0; run < 2; ++run) {
+            const auto result = test::run_program(exe, {}, m_settings->folder());
+            QCOMPARE(result.exitCode, 0);
+            QCOMPARE(result.out, QStringLiteral("Database initialized and seeded.\n"));
+            QCOMPARE(countOrMinusOne(database, QStringLiteral("SELECT count(*) FROM icd10_codes")), 2);
+            QCOMPARE(countOrMinusOne(database, QStringLiteral("SELECT count(*) FROM drugs")), 2);
+            QCOMPARE(countOrMinusOne(database, QStringLiteral("SELECT count(*) FROM diseases")), 1);
+            QCOMPARE(countOrMinusOne(database, QStringLiteral("SELECT count(*) FROM antidotes")), 1);
+        }
+    }
+
+    void maintenanceEntryOnPostgresql()
+    {
+        CALIORA_REQUIRE_DIALECT(db::Dialect::PostgreSQL);
+        test::TestDatabase database(db::Dialect::PostgreSQL);
+        database.write_settings(*m_settings);
+        for (int run = 0; run < 2; ++run) {
+            const auto result = test::run_program(QStringLiteral(CALIORA_MAINTENANCE_PATH), {}, m_settings->folder());
+            QCOMPARE(result.exitCode, 0);
+            QCOMPARE(result.out, QStringLiteral("Database initialized and seeded.\n"));
+        }
+        db::Session session(database.engine());
+        QCOMPARE(session.count(db::ICD10Code::table()), 2);
+        QCOMPARE(session.count(db::Drug::table()), 2);
+        QCOMPARE(session.count(db::Disease::table()), 1);
+        QCOMPARE(session.count(db::Antidote::table()), 1);
+    }
+
+    void maintenanceEntryFailureStoresNothing()
+    {
+        CALIORA_REQUIRE_DIALECT(db::Dialect::PostgreSQL);
+        test::TestDatabase database(db::Dialect::PostgreSQL);
+        database.create_tables();
+        database.exec(QStringLiteral("DROP TABLE antidotes"));
+        // The server user may not create tables in this database, so the table stays missing.
+        database.exec(QStringLiteral("CREATE ROLE caliora_reader_%1 LOGIN PASSWORD 'r@ad:er/'").arg(QCoreApplication::applicationPid()));
+        const QString role = QStringLiteral("caliora_reader_%1").arg(QCoreApplication::applicationPid());
+        database.exec(QStringLiteral("GRANT SELECT, INSERT ON ALL TABLES IN SCHEMA public TO %1").arg(role));
+        database.exec(QStringLiteral("GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO %1").arg(role));
+        database.exec(QStringLiteral("REVOKE CREATE ON SCHEMA public FROM PUBLIC"));
+        database.write_settings(*m_settings);
+        m_settings->set(QStringLiteral("pg_user"), role);
+        m_settings->set(QStringLiteral("pg_password"), QStringLiteral("r@ad:er/"));
+
+        const auto result = test::run_program(QStringLiteral(CALIORA_MAINTENANCE_PATH), {}, m_settings->folder());
+        database.exec(QStringLiteral("DROP OWNED BY %1").arg(role));
+        database.exec(QStringLiteral("DROP ROLE %1").arg(role));
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(result.out.startsWith(QLatin1String("Error initializing database: ")), qPrintable(result.out));
+        QVERIFY(!result.out.contains(QLatin1String("Database initialized and seeded.")));
+        QVERIFY(!result.err.trimmed().isEmpty());
+        db::Session session(database.engine());
+        QCOMPARE(session.count(db::ICD10Code::table()), 0);
+        QCOMPARE(session.count(db::Drug::table()), 0);
+    }
+
+private:
+    std::unique_ptr<test::TemporarySettings> m_settings;
+};
+
+QTEST_GUILESS_MAIN(TestAppStartup)
+#include "test_app_startup.moc"

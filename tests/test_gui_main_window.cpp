@@ -1,0 +1,184 @@
+#include "support/test_support.h"
+#include "ui/calculators_page.h"
+#include "ui/dashboard.h"
+#include "ui/health_tools_view.h"
+#include "ui/main_window.h"
+#include "ui/medical_abbr_view.h"
+#include "ui/medical_converter_view.h"
+#include "ui/medical_german_view.h"
+#include "ui/normal_values_page.h"
+#include "ui/notes_view.h"
+#include "ui/settings_page.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+
+using namespace caliora;
+
+namespace {
+
+// Throws from its event handler, as a page handler whose query fails would.
+class ThrowingObject : public QObject
+{
+public:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::User)
+            throw db::DatabaseError(QStringLiteral("no such table: drugs"));
+        return QObject::event(event);
+    }
+};
+
+} // namespace
+
+class TestGuiMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_database = std::make_unique<test::TestDatabase>(db::Dialect::SQLite);
+        m_database->create_tables();
+        m_session = std::make_unique<db::Session>(m_database->engine());
+        m_window = std::make_unique<ui::MainWindow>(*m_session);
+        ui::dialogs::reset();
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_session.reset();
+        m_database.reset();
+    }
+
+    void windowLayout()
+    {
+        ui::MainWindow &w = *m_window;
+        QCOMPARE(w.windowTitle(), QStringLiteral("Caliora - Medical Toolkit"));
+        QCOMPARE(w.size(), QSize(1200, 800));
+        QCOMPARE(w.minimumSize(), QSize(0, 0));
+        QCOMPARE(w.sidebar->objectName(), QStringLiteral("sidebar"));
+        QCOMPARE(w.sidebar->width(), 250);
+        QCOMPARE(w.stack->parentWidget()->objectName(), QStringLiteral("content"));
+        QCOMPARE(w.stack->count(), 9);
+
+        QStringList texts;
+        for (QPushButton *button : w.nav_buttons) {
+            texts << button->text();
+            QVERIFY(button->isCheckable());
+            QCOMPARE(button->height(), 50);
+            QVERIFY(button->icon().isNull());
+            QCOMPARE(button->cursor().shape(), Qt::PointingHandCursor);
+        }
+        QCOMPARE(texts, (QStringList{"Dashboard", "Health Tools", "Calculators", "Medical Abbreviations",
+                                     "Medical German", "Normal Values", "Notes", "Unit Converter", "Settings"}));
+        const QList<QWidget *> pages{w.dashboard_page, w.health_tools_page, w.calculators_page,
+                                     w.medical_abbr_page, w.medical_german_page, w.normal_values_page,
+                                     w.notes_page, w.medical_converter_page, w.settings_page};
+        for (int i = 0; i < pages.size(); ++i)
+            QCOMPARE(w.stack->widget(i), pages[i]);
+    }
+
+    void settingsButtonStaysAtTheBottom_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::newRow("default height") << 800;
+        QTest::newRow("tall window") << 1400;
+    }
+    void settingsButtonStaysAtTheBottom()
+    {
+        QFETCH(int, height);
+        ui::MainWindow &w = *m_window;
+        w.resize(1200, height);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const int bottom = w.sidebar->height();
+        // Only the footer lies below the Settings button; a stretch separates it from the rest.
+        QVERIFY(w.btn_settings->geometry().bottom() > bottom - 60);
+        QVERIFY(w.btn_settings->geometry().top() > w.btn_converter->geometry().bottom() + 50);
+    }
+
+    void navigationKeepsExactlyOneButtonChecked_data()
+    {
+        QTest::addColumn<QList<int>>("clicks");
+        QTest::newRow("start") << QList<int>{};
+        QTest::newRow("one page") << QList<int>{3};
+        QTest::newRow("same button twice") << QList<int>{1, 1};
+        QTest::newRow("current page at start") << QList<int>{0};
+        QTest::newRow("walk") << QList<int>{8, 2, 7, 7, 0, 6, 5, 4};
+    }
+    void navigationKeepsExactlyOneButtonChecked()
+    {
+        QFETCH(QList<int>, clicks);
+        ui::MainWindow &w = *m_window;
+        w.show();
+        for (int index : clicks)
+            QTest::mouseClick(w.nav_buttons[index], Qt::LeftButton);
+        const int expected = clicks.isEmpty() ? 0 : clicks.last();
+        QCOMPARE(w.stack->currentIndex(), expected);
+        for (int i = 0; i < w.nav_buttons.size(); ++i)
+            QCOMPARE(w.nav_buttons[i]->isChecked(), i == expected);
+    }
+
+    void helpMenu()
+    {
+        ui::MainWindow &w = *m_window;
+        const QList<QAction *> menus = w.menuBar()->actions();
+        QCOMPARE(menus.size(), 1);
+        QCOMPARE(menus.first()->text(), QStringLiteral("Help"));
+        const QList<QAction *> actions = menus.first()->menu()->actions();
+        QStringList texts;
+        for (QAction *action : actions) {
+            texts << (action->isSeparator() ? QStringLiteral("--") : action->text());
+            QVERIFY(action->shortcut().isEmpty());
+        }
+        QCOMPARE(texts, (QStringList{"Help Info", "Check for Updates", "--", "About"}));
+
+        for (int i = 0; i < 2; ++i)
+            actions[1]->trigger();
+        actions[3]->trigger();
+        const auto boxes = ui::dialogs::take_shown_boxes();
+        QCOMPARE(boxes.size(), 3);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(boxes[i].kind, ui::dialogs::BoxKind::Information);
+            QCOMPARE(boxes[i].title, QStringLiteral("Check for Updates"));
+            QCOMPARE(boxes[i].text, QStringLiteral("You are using the latest version (1.0.0)."));
+        }
+        QCOMPARE(boxes[2].kind, ui::dialogs::BoxKind::About);
+        QCOMPARE(boxes[2].title, QStringLiteral("About Caliora"));
+        QVERIFY(boxes[2].text.startsWith(QStringLiteral(
+            "<h3>Caliora</h3><p>Version 1.0.0</p><p>A comprehensive Medical Toolkit.</p>")));
+    }
+
+    void closingTheWindowEndsTheLoopWithZero()
+    {
+        m_window->show();
+        QTimer::singleShot(0, m_window.get(), [this] { m_window->close(); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+    }
+
+    void errorEscapingAHandlerGoesToStandardError()
+    {
+        ThrowingObject thrower;
+        bool laterEventRan = false;
+        test::CapturedOutput output;
+        QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
+        QTimer::singleShot(0, &thrower, [&] { laterEventRan = true; });
+        QTRY_VERIFY(laterEventRan);
+        QCOMPARE(output.err(), QStringLiteral("no such table: drugs\n"));
+        QCOMPARE(output.out(), QString());
+    }
+
+private:
+    std::unique_ptr<test::TestDatabase> m_database;
+    std::unique_ptr<db::Session> m_session;
+    std::unique_ptr<ui::MainWindow> m_window;
+};
+
+CALIORA_TEST_MAIN(TestGuiMainWindow)
+#include "test_gui_main_window.moc"
