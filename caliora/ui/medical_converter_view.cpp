@@ -1,11 +1,242 @@
 #include "ui/medical_converter_view.h"
 
+#include "utils/diagnostics.h"
+#include "utils/number_format.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <exception>
+
 namespace caliora::ui {
+
+namespace {
+
+QString unit_code(const QComboBox *box)
+{
+    return box->currentData().toString();
+}
+
+void fill_unit_box(QComboBox *box, std::span<const QStringView> units)
+{
+    for (QStringView code : units) {
+        // A code without a display name shows itself in the parentheses.
+        const QStringView name = find_display_name(code).value_or(code);
+        box->addItem(code.toString() + QStringLiteral(" (") + name.toString() + QLatin1Char(')'),
+                     code.toString());
+    }
+}
+
+} // namespace
 
 MedicalConverterView::MedicalConverterView(db::Session &session, QWidget *parent)
     : QWidget(parent)
     , session(session)
 {
+    auto *layout = new QVBoxLayout(this);
+
+    auto *header = new QHBoxLayout;
+    auto *title = new QLabel(QStringLiteral("Medical Unit Converter"));
+    title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold; color: #00a8ff;"));
+    header->addWidget(title);
+    header->addStretch();
+    search_input = new QLineEdit;
+    search_input->setPlaceholderText(QStringLiteral("Search units (e.g., kg, mm, Celsius)..."));
+    search_input->setFixedWidth(300);
+    search_input->setStyleSheet(QStringLiteral(
+        "padding: 5px; border-radius: 4px; background: #3d3d3d; color: white; border: 1px solid #555;"));
+    header->addWidget(search_input);
+    layout->addLayout(header);
+
+    auto *content = new QHBoxLayout;
+    category_list = new QListWidget;
+    category_list->setObjectName(QStringLiteral("category_list"));
+    category_list->setFixedWidth(200);
+    content->addWidget(category_list);
+    converter_stack = new QStackedWidget;
+    content->addWidget(converter_stack, 1);
+    layout->addLayout(content);
+
+    connect(search_input, &QLineEdit::textChanged, this, &MedicalConverterView::filter_categories);
+    connect(category_list, &QListWidget::currentRowChanged, this, &MedicalConverterView::change_category);
+
+    init_categories();
+
+    if (category_list->count() > 0)
+        category_list->setCurrentRow(0);
+}
+
+void MedicalConverterView::init_categories()
+{
+    for (const UnitCategory &category : UNIT_CATEGORIES) {
+        const QString name = category.name.toString();
+        category_list->addItem(name);
+        converter_stack->addWidget(create_converter_page(name, category));
+    }
+}
+
+QWidget *MedicalConverterView::create_converter_page(const QString &name, const UnitCategory &category)
+{
+    auto *page = new QWidget;
+    auto *page_layout = new QVBoxLayout(page);
+    page_layout->setAlignment(Qt::AlignTop);
+
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("converter_card"));
+    auto *card_layout = new QVBoxLayout(card);
+
+    auto *title = new QLabel(name + QStringLiteral(" Conversion"));
+    title->setObjectName(QStringLiteral("converter_title"));
+    card_layout->addWidget(title);
+
+    ConverterPanel panel;
+    panel.category_name = name;
+
+    auto *form = new QFormLayout;
+    form->setSpacing(15);
+
+    panel.value_input = new QDoubleSpinBox;
+    panel.value_input->setRange(-999999, 999999);
+    panel.value_input->setDecimals(4);
+    panel.value_input->setValue(1);
+    panel.value_input->setStyleSheet(QStringLiteral("padding: 5px;"));
+    form->addRow(QStringLiteral("Value:"), panel.value_input);
+
+    panel.from_unit = new QComboBox;
+    fill_unit_box(panel.from_unit, category.units);
+    panel.from_unit->setStyleSheet(QStringLiteral("padding: 5px;"));
+    form->addRow(QStringLiteral("From:"), panel.from_unit);
+
+    panel.to_unit = new QComboBox;
+    fill_unit_box(panel.to_unit, category.units);
+    panel.to_unit->setStyleSheet(QStringLiteral("padding: 5px;"));
+    form->addRow(QStringLiteral("To:"), panel.to_unit);
+    card_layout->addLayout(form);
+
+    panel.convert_button = new QPushButton(QStringLiteral("Convert"));
+    panel.convert_button->setObjectName(QStringLiteral("primary"));
+    panel.convert_button->setCursor(Qt::PointingHandCursor);
+    card_layout->addWidget(panel.convert_button);
+
+    panel.factor_label = new QLabel;
+    panel.factor_label->setObjectName(QStringLiteral("factor_label"));
+    panel.factor_label->setAlignment(Qt::AlignCenter);
+    card_layout->addWidget(panel.factor_label);
+
+    panel.result_label = new QLabel(QStringLiteral("Result: -"));
+    panel.result_label->setObjectName(QStringLiteral("result_label"));
+    panel.result_label->setAlignment(Qt::AlignCenter);
+    card_layout->addWidget(panel.result_label);
+
+    page_layout->addWidget(card);
+    page_layout->addStretch();
+
+    // The target is chosen before the boxes are connected, so building the panel computes
+    // the factor line exactly once, below.
+    if (panel.to_unit->count() > 1)
+        panel.to_unit->setCurrentIndex(1);
+
+    const auto update_factor = [this, name, from = panel.from_unit, to = panel.to_unit,
+                                label = panel.factor_label] { calc_factor(name, from, to, label); };
+    connect(panel.from_unit, &QComboBox::currentIndexChanged, this, update_factor);
+    connect(panel.to_unit, &QComboBox::currentIndexChanged, this, update_factor);
+    connect(panel.convert_button, &QPushButton::clicked, this,
+            [this, name, value = panel.value_input, from = panel.from_unit, to = panel.to_unit,
+             label = panel.result_label] { perform_conversion(name, value, from, to, label); });
+    update_factor();
+
+    m_panels.push_back(panel);
+    return page;
+}
+
+void MedicalConverterView::filter_categories(const QString &text)
+{
+    const QString needle = text.toLower().trimmed();
+    if (needle.isEmpty()) {
+        for (int row = 0; row < category_list->count(); ++row)
+            category_list->item(row)->setHidden(false);
+        return;
+    }
+
+    int first_match = -1;
+    for (int row = 0; row < category_list->count(); ++row) {
+        QListWidgetItem *item = category_list->item(row);
+        // The item's text is the only link back to the table.
+        const UnitCategory *category = find_category(item->text());
+        bool matches = item->text().toLower().contains(needle);
+        if (category && !matches) {
+            for (QStringView code : category->units) {
+                if (code.toString().toLower().contains(needle)) {
+                    matches = true;
+                    break;
+                }
+            }
+        }
+        item->setHidden(!matches);
+        if (matches && first_match < 0)
+            first_match = row;
+    }
+    if (first_match >= 0)
+        category_list->setCurrentRow(first_match);
+}
+
+void MedicalConverterView::change_category(int row)
+{
+    converter_stack->setCurrentIndex(row);
+}
+
+void MedicalConverterView::calc_factor(const QString &category_name, QComboBox *from_unit,
+                                       QComboBox *to_unit, QLabel *factor_label)
+{
+    const QString from = unit_code(from_unit);
+    const QString to = unit_code(to_unit);
+    const UnitCategory *category = find_category(category_name);
+
+    if (!category || !category->factors) {
+        factor_label->setText(category_name == u"Temperature"
+                                  ? QStringLiteral("Formula-based conversion")
+                                  : QStringLiteral("-"));
+        return;
+    }
+
+    const std::optional<double> from_factor = find_factor(*category->factors, from);
+    const std::optional<double> to_factor = find_factor(*category->factors, to);
+    if (!from_factor || !to_factor) {
+        factor_label->clear();
+        return;
+    }
+    const double rate = *from_factor / *to_factor;
+    factor_label->setText(QStringLiteral("1 ") + from + QStringLiteral(" \u2248 ")
+                          + format_unit_rate(rate) + QLatin1Char(' ') + to);
+}
+
+void MedicalConverterView::perform_conversion(const QString &category_name,
+                                              QDoubleSpinBox *value_input, QComboBox *from_unit,
+                                              QComboBox *to_unit, QLabel *result_label)
+{
+    const double value = value_input->value();
+    const QString from = unit_code(from_unit);
+    const QString to = unit_code(to_unit);
+    try {
+        const UnitCategory *category = find_category(category_name);
+        if (!category)
+            throw std::invalid_argument("unknown unit category \"" + category_name.toStdString()
+                                        + '"');
+        const double result = category->func(value, from, to);
+        result_label->setText(QStringLiteral("Result: ") + format_fixed(result, 4) + QLatin1Char(' ') + to);
+    } catch (const std::exception &error) {
+        result_label->setText(QStringLiteral("Error in conversion"));
+        print_line(QStringLiteral("Conversion error: ") + error_text(error));
+    }
 }
 
 } // namespace caliora::ui
