@@ -1,0 +1,703 @@
+#include "support/test_support.h"
+#include "ui/notes_view.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QLineEdit>
+
+#include <unistd.h>
+
+using caliora::UtcDateTime;
+using caliora::db::Dialect;
+using caliora::db::Note;
+using caliora::ui::NotesPage;
+using caliora::ui::dialogs::BoxKind;
+using caliora::ui::dialogs::ShownBox;
+
+namespace {
+
+// One database, the page's session on it and the page, built in that order.
+struct NotesFixture
+{
+    explicit NotesFixture(Dialect dialect)
+        : db(dialect)
+    {
+        db.create_tables();
+        session = std::make_unique<caliora::db::Session>(db.engine());
+        page = std::make_unique<NotesPage>(*session);
+    }
+    ~NotesFixture()
+    {
+        page.reset();
+        session.reset();
+    }
+
+    // Adds a note as if saved at the given times, then reloads the list.
+    qint64 insert(const QString &title, const QString &content, const UtcDateTime &created,
+                  const UtcDateTime &updated)
+    {
+        Note note;
+        note.title = title;
+        note.content = content;
+        note.created_at = created;
+        note.updated_at = updated;
+        session->add(note);
+        session->commit();
+        page->load_notes_table();
+        return *note.id;
+    }
+
+    // What the database holds, read through a connection of its own.
+    QList<Note> stored()
+    {
+        caliora::db::Engine engine(db.target());
+        caliora::db::Session reader(engine);
+        return reader.all<Note>({{QStringLiteral("id"), false}});
+    }
+
+    std::optional<Note> stored(qint64 id)
+    {
+        for (const Note &note : stored())
+            if (note.id == id)
+                return note;
+        return std::nullopt;
+    }
+
+    // Deletes a note through a second connection, as another client would.
+    void delete_elsewhere(qint64 id)
+    {
+        caliora::db::Engine engine(db.target());
+        caliora::db::Session other(engine);
+        other.delete_row(Note::table(), id);
+        other.commit();
+    }
+
+    QStringList titles() const
+    {
+        QStringList result;
+        for (int row = 0; row < page->table->rowCount(); ++row)
+            result << page->table->item(row, 1)->text();
+        return result;
+    }
+
+    int row_of(const QString &title) const { return int(titles().indexOf(title)); }
+
+    caliora::test::TestDatabase db;
+    std::unique_ptr<caliora::db::Session> session;
+    std::unique_ptr<NotesPage> page;
+};
+
+UtcDateTime at(int year, int month, int day, int microsecond = 0)
+{
+    return UtcDateTime::fromParts(year, month, day, 10, 30, 15, microsecond);
+}
+
+QString dialectName(Dialect dialect)
+{
+    return dialect == Dialect::SQLite ? QStringLiteral("sqlite") : QStringLiteral("postgresql");
+}
+
+template<class AddCases> void addRowsForEachDialect(AddCases addCases)
+{
+    for (const Dialect dialect : {Dialect::SQLite, Dialect::PostgreSQL})
+        addCases(dialect, dialectName(dialect));
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return file.readAll();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+namespace QTest {
+template<> char *toString(const ShownBox &box)
+{
+    return qstrdup(QStringLiteral("box %1 \"%2\": \"%3\"").arg(int(box.kind)).arg(box.title, box.text).toUtf8().constData());
+}
+} // namespace QTest
+
+namespace caliora::ui::dialogs {
+bool operator==(const ShownBox &a, const ShownBox &b)
+{
+    return a.kind == b.kind && a.title == b.title && a.text == b.text;
+}
+} // namespace caliora::ui::dialogs
+
+class TestGuiNotes : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QList<ShownBox> boxes() { return caliora::ui::dialogs::take_shown_boxes(); }
+
+    static void verifyFormIsNew(const NotesPage &page)
+    {
+        QCOMPARE(page.current_note_id, std::nullopt);
+        QCOMPARE(page.title_edit->text(), QString());
+        QCOMPARE(page.content_edit->toPlainText(), QString());
+        QCOMPARE(page.save_btn->text(), QStringLiteral("Save Note"));
+    }
+
+private slots:
+    void init() { caliora::ui::dialogs::reset(); }
+
+    void addNote_data() { caliora::test::add_dialect_rows(); }
+    void addNote()
+    {
+        QFETCH(Dialect, dialect);
+        CALIORA_REQUIRE_DIALECT(dialect);
+        NotesFixture f(dialect);
+        NotesPage &page = *f.page;
+        f.insert(QStringLiteral("Older"), QStringLiteral("x"), at(2020, 1, 1), at(2020, 1, 1));
+        page.tabs->setCurrentIndex(1);
+
+        // A blank title is refused and the input stays.
+        page.title_edit->setText(QStringLiteral("   "));
+        page.content_edit->setPlainText(QStringLiteral("kept"));
+        page.save_btn->click();
+        QCOMPARE(boxes(), (QList<ShownBox>{{BoxKind::Warning, "Validation Error", "Title cannot be empty."}}));
+        QCOMPARE(page.title_edit->text(), QStringLiteral("   "));
+        QCOMPARE(page.content_edit->toPlainText(), QStringLiteral("kept"));
+        QCOMPARE(f.stored().size(), 1);
+
+        // The title is stored without its outer spaces; an empty content is accepted.
+        page.title_edit->setText(QStringLiteral("  Ward visit  "));
+        page.content_edit->clear();
+        const UtcDateTime before = UtcDateTime::now();
+        page.save_btn->click();
+        const UtcDateTime after = UtcDateTime::now();
+        QCOMPARE(boxes(), (QList<ShownBox>{{BoxKind::Information, "Success", "Note saved successfully."}}));
+        verifyFormIsNew(page);
+        QCOMPARE(page.tabs->currentIndex(), 0);
+        QCOMPARE(f.titles(), (QStringList{"Ward visit", "Older"}));
+
+        const QList<Note> notes = f.stored();
+        QCOMPARE(notes.size(), 2);
+        const Note &added = notes.last();
+        QCOMPARE(added.title, QStringLiteral("Ward visit"));
+        QCOMPARE(added.content, QStringLiteral(""));
+        QVERIFY2(!added.content.isNull(), "an empty content must be stored as empty text, not as missing");
+        QVERIFY(added.created_at && before <= *added.created_at && *added.created_at <= after);
+        QVERIFY(added.updated_at && before <= *added.updated_at && *added.updated_at <= after);
+        QCOMPARE(page.table->item(0, 2)->text(), added.updated_at->toText().left(16));
+        QCOMPARE(page.table->item(0, 3)->text(), QStringLiteral("Select to Edit/Delete"));
+    }
+
+    void updateMovesToTopKeepsCreationTime_data() { caliora::test::add_dialect_rows(); }
+    void updateMovesToTopKeepsCreationTime()
+    {
+        QFETCH(Dialect, dialect);
+        CALIORA_REQUIRE_DIALECT(dialect);
+        NotesFixture f(dialect);
+        NotesPage &page = *f.page;
+        const UtcDateTime created = at(2020, 1, 1, 123456);
+        const qint64 first = f.insert(QStringLiteral("First"), QStringLiteral("old text"), created, created);
+        const qint64 second = f.insert(QStringLiteral("Second"), QStringLiteral("b"), at(2021, 6, 1), at(2021, 6, 1));
+        QCOMPARE(f.titles(), (QStringList{"Second", "First"}));
+        QCOMPARE(page.table->item(1, 2)->text(), QStringLiteral("2020-01-01 10:30"));
+
+        page.table->selectRow(1);
+        page.btn_edit_selected->click();
+        QCOMPARE(page.current_note_id, std::optional<qint64>(first));
+        QCOMPARE(page.title_edit->text(), QStringLiteral("First"));
+        QCOMPARE(page.content_edit->toPlainText(), QStringLiteral("old text"));
+        QCOMPARE(page.save_btn->text(), QStringLiteral("Update Note"));
+        QCOMPARE(page.tabs->currentIndex(), 1);
+
+        page.content_edit->setPlainText(QStringLiteral("new text"));
+        const UtcDateTime before = UtcDateTime::now();
+        page.save_btn->click();
+        const UtcDateTime after = UtcDateTime::now();
+        QCOMPARE(boxes(), (QList<ShownBox>{{BoxKind::Information, "Success", "Note updated successfully."}}));
+        verifyFormIsNew(page);
+        QCOMPARE(page.tabs->currentIndex(), 0);
+        QCOMPARE(f.titles(), (QStringList{"First", "Second"}));
+
+        const QList<Note> notes = f.stored();
+        QCOMPARE(notes.size(), 2);
+        QCOMPARE(notes[0].id, first);
+        QCOMPARE(notes[0].content, QStringLiteral("new text"));
+        QCOMPARE(notes[0].created_at, created);
+        QVERIFY(before <= *notes[0].updated_at && *notes[0].updated_at <= after);
+        QCOMPARE(page.table->item(0, 2)->text(), notes[0].updated_at->toText().left(16));
+        QCOMPARE(notes[1].id, second);
+        QCOMPARE(notes[1].updated_at, at(2021, 6, 1));
+    }
+
+    void deleteAsksFirst_data()
+    {
+        QTest::addColumn<Dialect>("dialect");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("targetInForm");
+        addRowsForEachDialect([](Dialect dialect, const QString &name) {
+            QTest::addRow("%s: yes, another note", qPrintable(name)) << dialect << int(QMessageBox::Yes) << false;
+            QTest::addRow("%s: yes, the note in the form", qPrintable(name)) << dialect << int(QMessageBox::Yes) << true;
+            QTest::addRow("%s: no", qPrintable(name)) << dialect << int(QMessageBox::No) << true;
+            QTest::addRow("%s: escape", qPrintable(name)) << dialect << int(QMessageBox::Cancel) << true;
+        });
+    }
+
+    void deleteAsksFirst()
+    {
+        QFETCH(Dialect, dialect);
+        QFETCH(int, answer);
+        QFETCH(bool, targetInForm);
+        CALIORA_REQUIRE_DIALECT(dialect);
+        NotesFixture f(dialect);
+        NotesPage &page = *f.page;
+        const qint64 inForm = f.insert(QStringLiteral("In form"), QStringLiteral("a"), at(2020, 1, 1), at(2020, 1, 1));
+        const qint64 other = f.insert(QStringLiteral("Other"), QStringLiteral("b"), at(2021, 1, 1), at(2021, 1, 1));
+
+        page.load_note_for_edit(inForm);
+        page.title_edit->setText(QStringLiteral("In form, being edited"));
+        page.tabs->setCurrentIndex(0);
+        const QString target = targetInForm ? QStringLiteral("In form") : QStringLiteral("Other");
+        page.table->selectRow(f.row_of(target));
+
+        caliora::ui::dialogs::set_next_answer(QMessageBox::StandardButton(answer));
+        page.btn_delete_selected->click();
+        QCOMPARE(boxes(), (QList<ShownBox>{{BoxKind::Question, "Confirm Delete",
+                                            "Are you sure you want to delete this note?"}}));
+        QCOMPARE(page.tabs->currentIndex(), 0);
+
+        const bool deleted = answer == QMessageBox::Yes;
+        const qint64 targetId = targetInForm ? inForm : other;
+        QCOMPARE(f.stored(targetId).has_value(), !deleted);
+        QCOMPARE(f.stored().size(), deleted ? 1 : 2);
+        QCOMPARE(f.titles().contains(target), !deleted);
+        QCOMPARE(f.titles().size(), deleted ? 1 : 2);
+
+        if (deleted && targetInForm) {
+            verifyFormIsNew(page);
+        } else {
+            QCOMPARE(page.current_note_id, std::optional<qint64>(inForm));
+            QCOMPARE(page.title_edit->text(), QStringLiteral("In form, being edited"));
+            QCOMPARE(page.save_btn->text(), QStringLiteral("Update Note"));
+        }
+    }
+
+    void actionsWithoutSelection_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("edit") << true << "Please select a note to edit.";
+        QTest::newRow("delete") << false << "Please select a note to delete.";
+    }
+
+    void actionsWithoutSelection()
+    {
+        QFETCH(bool, edit);
+        QFETCH(QString, text);
+        NotesFixture f(Dialect::SQLite);
+        f.insert(QStringLiteral("Only"), QStringLiteral("a"), at(2020, 1, 1), at(2020, 1, 1));
+        caliora::ui::dialogs::set_next_answer(QMessageBox::Yes);
+        (edit ? f.page->btn_edit_selected : f.page->btn_delete_selected)->click();
+        QCOMPARE(boxes(), (QList<ShownBox>{{BoxKind::Warning, "Selection Error", text}}));
+        QCOMPARE(f.stored().size(), 1);
+        QCOMPARE(f.page->tabs->currentIndex(), 0);
+        QCOMPARE(f.page->current_note_id, std::nullopt);
+    }
+
+    void noteDeletedElsewhere_data() { caliora::test::add_dialect_rows(); }
+    void noteDeletedElsewhere()
+    {
+        QFETCH(Dialect, dialect);
+        CALIORA_REQUIRE_DIALECT(dialect);
+        NotesFixture f(dialect);
+        NotesPage &page = *f.page;
+        const qint64 kept = f.insert(QStringLiteral("Kept"), QStringLiteral("a"), at(2020, 1, 1), at(2020, 1, 1));
+        const qint64 gone = f.insert(QStringLiteral("Gone"), QStringLiteral("b"), at(2021, 1, 1), at(2021, 1, 1));
+
+        // "Edit Selected" on a row whose note another client removed does nothing.
+        f.delete_elsewhere(gone);
+        page.table->selectRow(f.row_of(QStringLiteral("Gone")));
+        page.btn_edit_selected->click();
+        QCOMPARE(boxes(), QList<ShownBox>{});
+        QCOMPARE(page.current_note_id, std::nullopt);
+        QCOMPARE(page.tabs->currentIndex(), 0);
+
+        // The note being edited is removed elsewhere before "Update Note".
+        page.on_table_double_click(page.table->model()->index(f.row_of(QStringLiteral("Kept")), 3));
+        QCOMPARE(page.current_note_id, std::optional<qint64>(kept));
+        page.content_edit->setPlainText(QStringLiteral("words typed while it was deleted"));
+        f.delete_elsewhere(kept);
+        page.save_btn->click();
+
+        // Nothing is written, and the user's text is not thrown away unseen: it stays in
+        // the form, which now describes a new note.
+        QCOMPARE(boxes(), (QList<ShownBox>{{BoxKind::Critical, "Error",
+                                            "Failed to save note: the note no longer exists, it was deleted "
+                                            "elsewhere. Save again to keep this text as a new note."}}));
+        QCOMPARE(f.stored().size(), 0);
+        QCOMPARE(page.current_note_id, std::nullopt);
+        QCOMPARE(page.save_btn->text(), QStringLiteral("Save Note"));
+        QCOMPARE(page.title_edit->text(), QStringLiteral("Kept"));
+        QCOMPARE(page.content_edit->toPlainText(), QStringLiteral("words typed while it was deleted"));
+        QCOMPARE(page.tabs->currentIndex(), 1);
+
+        page.save_btn->click();
+        QCOMPARE(boxes(), (QList<ShownBox>{{BoxKind::Information, "Success", "Note saved successfully."}}));
+        const QList<Note> notes = f.stored();
+        QCOMPARE(notes.size(), 1);
+        QCOMPARE(notes[0].title, QStringLiteral("Kept"));
+        QCOMPARE(notes[0].content, QStringLiteral("words typed while it was deleted"));
+        QCOMPARE(f.titles(), QStringList{"Kept"});
+    }
+
+    void longTitle_data()
+    {
+        QTest::addColumn<Dialect>("dialect");
+        QTest::addColumn<bool>("update");
+        addRowsForEachDialect([](Dialect dialect, const QString &name) {
+            QTest::addRow("%s: new note", qPrintable(name)) << dialect << false;
+            QTest::addRow("%s: update", qPrintable(name)) << dialect << true;
+        });
+    }
+
+    void longTitle()
+    {
+        QFETCH(Dialect, dialect);
+        QFETCH(bool, update);
+        CALIORA_REQUIRE_DIALECT(dialect);
+        NotesFixture f(dialect);
+        NotesPage &page = *f.page;
+        const QString title = QStringLiteral("T").repeated(240) + QStringLiteral("0123456789");
+        const qint64 existing = f.insert(QStringLiteral("Short"), QStringLiteral("c"), at(2020, 1, 1), at(2020, 1, 1));
+        if (update)
+            page.load_note_for_edit(existing);
+        page.title_edit->setText(title);
+        page.content_edit->setPlainText(QStringLiteral("content"));
+        page.save_btn->click();
+
+        if (dialect == Dialect::SQLite) {
+            // SQLite does not enforce the width: the title is stored whole.
+            QCOMPARE(boxes(), (QList<ShownBox>{{BoxKind::Information, "Success",
+                                                update ? "Note updated successfully." : "Note saved successfully."}}));
+            const QList<Note> notes = f.stored();
+            QCOMPARE(notes.size(), update ? 1 : 2);
+            QCOMPARE(notes.last().title, title);
+            return;
+        }
+
+        const QList<ShownBox> shown = boxes();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].kind, BoxKind::Critical);
+        QCOMPARE(shown[0].title, QStringLiteral("Error"));
+        // The database's own message follows the prefix.
+        QVERIFY2(shown[0].text.startsWith(QStringLiteral("Failed to save note: "))
+                     && shown[0].text.contains(QStringLiteral("value too long for type character varying(200)")),
+                 qPrintable(shown[0].text));
+        // The input and the form's state stay, so the user can correct and save again.
+        QCOMPARE(page.title_edit->text(), title);
+        QCOMPARE(page.content_edit->toPlainText(), QStringLiteral("content"));
+        QCOMPARE(page.current_note_id, update ? std::optional<qint64>(existing) : std::nullopt);
+        QCOMPARE(page.save_btn->text(), update ? QStringLiteral("Update Note") : QStringLiteral("Save Note"));
+        QCOMPARE(page.tabs->currentIndex(), update ? 1 : 0);
+        const QList<Note> notes = f.stored();
+        QCOMPARE(notes.size(), 1);
+        QCOMPARE(notes[0].title, QStringLiteral("Short"));
+        QCOMPARE(notes[0].updated_at, at(2020, 1, 1));
+
+        // The failed save was rolled back, so the session takes the corrected one.
+        page.title_edit->setText(title.left(200));
+        page.save_btn->click();
+        QCOMPARE(boxes().size(), 1);
+        QCOMPARE(f.stored().size(), update ? 1 : 2);
+        QCOMPARE(f.titles().first(), title.left(200));
+    }
+
+    void contentSavedUnchanged_data()
+    {
+        QTest::addColumn<Dialect>("dialect");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<bool>("shownExactly");
+        addRowsForEachDialect([](Dialect dialect, const QString &name) {
+            const auto row = [&](const char *label, const QString &content, bool shownExactly) {
+                QTest::addRow("%s: %s", qPrintable(name), label) << dialect << content << shownExactly;
+            };
+            row("bold tag first", QStringLiteral("<b>Allergy</b> to <i>penicillin</i> & latex"), true);
+            row("entities", QStringLiteral("&lt;5 mg&gt; &amp; &nbsp;"), true);
+            row("html document", QStringLiteral("<!DOCTYPE html><html><body><p>x</p></body></html>"), true);
+            row("trailing line feed", QStringLiteral("line\n\n"), true);
+            // The editor shows these differently, and saving unchanged must still keep them.
+            row("CR LF line ends", QStringLiteral("from another client\r\nsecond line"), false);
+            row("no-break space", QStringLiteral("5") + QChar(0x00a0) + QStringLiteral("mg"), false);
+            row("line separator", QStringLiteral("a") + QChar(0x2028) + QStringLiteral("b"), false);
+        });
+    }
+
+    void contentSavedUnchanged()
+    {
+        QFETCH(Dialect, dialect);
+        QFETCH(QString, content);
+        QFETCH(bool, shownExactly);
+        CALIORA_REQUIRE_DIALECT(dialect);
+        NotesFixture f(dialect);
+        NotesPage &page = *f.page;
+        const qint64 id = f.insert(QStringLiteral("Markup"), content, at(2020, 1, 1), at(2020, 1, 1));
+
+        // A double-click on the "Actions" cell opens the note too.
+        page.on_table_double_click(page.table->model()->index(0, 3));
+        QCOMPARE(page.current_note_id, std::optional<qint64>(id));
+        QCOMPARE(page.tabs->currentIndex(), 1);
+        if (shownExactly)
+            QCOMPARE(page.content_edit->toPlainText(), content);
+
+        page.save_btn->click();
+        QCOMPARE(boxes(), (QList<ShownBox>{{BoxKind::Information, "Success", "Note updated successfully."}}));
+        const std::optional<Note> note = f.stored(id);
+        QVERIFY(note);
+        QCOMPARE(note->title, QStringLiteral("Markup"));
+        QCOMPARE(note->content, content);
+    }
+
+    void editedContentTakesTheEditorText()
+    {
+        NotesFixture f(Dialect::SQLite);
+        const qint64 id = f.insert(QStringLiteral("t"), QStringLiteral("a\r\nb"), at(2020, 1, 1), at(2020, 1, 1));
+        f.page->load_note_for_edit(id);
+        f.page->content_edit->setPlainText(QStringLiteral("a\nb\nc"));
+        f.page->save_btn->click();
+        QCOMPARE(f.stored(id)->content, QStringLiteral("a\nb\nc"));
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<Dialect>("dialect");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        addRowsForEachDialect([](Dialect dialect, const QString &name) {
+            const auto row = [&](const char *label, const QString &text, const QStringList &expected) {
+                QTest::addRow("%s: %s", qPrintable(name), label) << dialect << text << expected;
+            };
+            const QString uebersicht = QString::fromUtf8("Übersicht");
+            row("empty shows all, newest first", "", {"Imported", uebersicht, "Labs", "Rounds", "BP check"});
+            row("lower case finds upper case", "bp", {"Labs", "Rounds", "BP check"});
+            row("upper case finds lower case", "BP CHECK", {"BP check"});
+            row("leading space kept", " bp", {"Rounds"});
+            row("title or content", "check", {"Rounds", "BP check"});
+            row("non-ASCII letters", QString::fromUtf8("ÜBER"), {uebersicht});
+            row("missing content searched by title", "import", {"Imported"});
+            row("no match", "zzz", {});
+        });
+    }
+
+    void search()
+    {
+        QFETCH(Dialect, dialect);
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        CALIORA_REQUIRE_DIALECT(dialect);
+        NotesFixture f(dialect);
+        f.insert(QStringLiteral("BP check"), QStringLiteral("morning"), at(2020, 1, 1), at(2020, 1, 1));
+        f.insert(QStringLiteral("Rounds"), QStringLiteral("check bp twice"), at(2020, 1, 2), at(2020, 1, 2));
+        f.insert(QStringLiteral("Labs"), QStringLiteral("hbp noted"), at(2020, 1, 3), at(2020, 1, 3));
+        f.insert(QString::fromUtf8("Übersicht"), QString(""), at(2020, 1, 4), at(2020, 1, 4));
+        // Written by another tool, without content.
+        f.insert(QStringLiteral("Imported"), QString(), at(2020, 1, 5), at(2020, 1, 5));
+
+        caliora::test::CapturedOutput output;
+        f.page->search_bar->setText(text);
+        QCOMPARE(f.titles(), expected);
+        QCOMPARE(output.out(), QString());
+    }
+
+    void emptyTableAndCancelledExport_data() { caliora::test::add_dialect_rows(); }
+    void emptyTableAndCancelledExport()
+    {
+        QFETCH(Dialect, dialect);
+        CALIORA_REQUIRE_DIALECT(dialect);
+        NotesFixture f(dialect);
+        NotesPage &page = *f.page;
+        QTemporaryDir dir;
+        QCOMPARE(page.table->rowCount(), 0);
+        page.search_bar->setText(QStringLiteral("x"));
+        QCOMPARE(page.table->rowCount(), 0);
+
+        // No file name queued: the dialog was cancelled.
+        page.btn_export_csv->click();
+        page.btn_export_json->click();
+        QCOMPARE(boxes(), QList<ShownBox>{});
+
+        const QString csv = dir.filePath(QStringLiteral("empty.csv"));
+        const QString json = dir.filePath(QStringLiteral("empty.json"));
+        caliora::ui::dialogs::set_next_file_name(csv);
+        page.btn_export_csv->click();
+        caliora::ui::dialogs::set_next_file_name(json);
+        page.btn_export_json->click();
+        QCOMPARE(boxes(), (QList<ShownBox>{{BoxKind::Information, "Export Successful", "Notes exported to " + csv},
+                                           {BoxKind::Information, "Export Successful", "Notes exported to " + json}}));
+        QCOMPARE(readFile(csv), QByteArray("ID,Title,Content,Created At,Updated At\r\n"));
+        QCOMPARE(readFile(json), QByteArray("[]"));
+        QCOMPARE(entries(dir.path()), (QStringList{"empty.csv", "empty.json"}));
+    }
+
+    void exportGolden_data() { caliora::test::add_dialect_rows(); }
+    void exportGolden()
+    {
+        QFETCH(Dialect, dialect);
+        CALIORA_REQUIRE_DIALECT(dialect);
+        NotesFixture f(dialect);
+        NotesPage &page = *f.page;
+        f.insert(QStringLiteral("Plain"), QStringLiteral(""), UtcDateTime::fromParts(2024, 1, 2, 3, 4, 5, 0),
+                 UtcDateTime::fromParts(2024, 1, 2, 3, 4, 5, 0));
+        f.insert(QStringLiteral("BP, HR"), QStringLiteral("said \"stop\"\nsecond line"),
+                 UtcDateTime::fromParts(2024, 2, 1, 10, 0, 0, 1), UtcDateTime::fromParts(2024, 2, 3, 11, 22, 33, 123456));
+        f.insert(QString::fromUtf8("Übelkeit \xf0\x9f\x98\x80"), QString::fromUtf8("  leading\ttab \x01 end"),
+                 UtcDateTime::fromParts(2024, 3, 1, 0, 0, 0, 500000), UtcDateTime::fromParts(2024, 3, 1, 23, 59, 59, 0));
+        // The list filter does not limit the export.
+        page.search_bar->setText(QStringLiteral("zzz"));
+        QCOMPARE(page.table->rowCount(), 0);
+
+        QTemporaryDir dir;
+        const QString csv = dir.filePath(QStringLiteral("notes.csv"));
+        const QString json = dir.filePath(QStringLiteral("notes.json"));
+        caliora::ui::dialogs::set_next_file_name(csv);
+        page.export_csv();
+        caliora::ui::dialogs::set_next_file_name(json);
+        page.export_json();
+        QCOMPARE(boxes(), (QList<ShownBox>{{BoxKind::Information, "Export Successful", "Notes exported to " + csv},
+                                           {BoxKind::Information, "Export Successful", "Notes exported to " + json}}));
+
+        QCOMPARE(readFile(csv),
+                 QByteArray("ID,Title,Content,Created At,Updated At\r\n"
+                            "3,\xc3\x9c" "belkeit \xf0\x9f\x98\x80,  leading\ttab \x01 end,2024-03-01T00:00:00.500000,2024-03-01T23:59:59\r\n"
+                            "2,\"BP, HR\",\"said \"\"stop\"\"\nsecond line\",2024-02-01T10:00:00.000001,2024-02-03T11:22:33.123456\r\n"
+                            "1,Plain,,2024-01-02T03:04:05,2024-01-02T03:04:05\r\n"));
+        QCOMPARE(readFile(json),
+                 QByteArray("[\n"
+                            "    {\n"
+                            "        \"id\": 3,\n"
+                            "        \"title\": \"\\u00dcbelkeit \\ud83d\\ude00\",\n"
+                            "        \"content\": \"  leading\\ttab \\u0001 end\",\n"
+                            "        \"created_at\": \"2024-03-01T00:00:00.500000\",\n"
+                            "        \"updated_at\": \"2024-03-01T23:59:59\"\n"
+                            "    },\n"
+                            "    {\n"
+                            "        \"id\": 2,\n"
+                            "        \"title\": \"BP, HR\",\n"
+                            "        \"content\": \"said \\\"stop\\\"\\nsecond line\",\n"
+                            "        \"created_at\": \"2024-02-01T10:00:00.000001\",\n"
+                            "        \"updated_at\": \"2024-02-03T11:22:33.123456\"\n"
+                            "    },\n"
+                            "    {\n"
+                            "        \"id\": 1,\n"
+                            "        \"title\": \"Plain\",\n"
+                            "        \"content\": \"\",\n"
+                            "        \"created_at\": \"2024-01-02T03:04:05\",\n"
+                            "        \"updated_at\": \"2024-01-02T03:04:05\"\n"
+                            "    }\n"
+                            "]"));
+    }
+
+    void exportFailure_data()
+    {
+        QTest::addColumn<Dialect>("dialect");
+        QTest::addColumn<bool>("json");
+        QTest::addColumn<QString>("failure");
+        addRowsForEachDialect([](Dialect dialect, const QString &name) {
+            const auto row = [&](const char *label, bool json, const char *failure) {
+                QTest::addRow("%s: %s", qPrintable(name), label) << dialect << json << QString::fromLatin1(failure);
+            };
+            row("csv, missing folder", false, "missing");
+            row("json, folder is a file", true, "file");
+            row("csv, read-only folder", false, "read-only");
+            row("json, read-only folder", true, "read-only");
+            row("csv, reading the notes fails", false, "query");
+            row("json, reading the notes fails", true, "query");
+        });
+    }
+
+    void exportFailure()
+    {
+        QFETCH(Dialect, dialect);
+        QFETCH(bool, json);
+        QFETCH(QString, failure);
+        CALIORA_REQUIRE_DIALECT(dialect);
+        NotesFixture f(dialect);
+        NotesPage &page = *f.page;
+        f.insert(QStringLiteral("Keep me"), QStringLiteral("safe"), at(2020, 1, 1, 7), at(2020, 1, 1, 7));
+        const QList<Note> before = f.stored();
+
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("target"));
+        const QString path = folder + (json ? QStringLiteral("/notes.json") : QStringLiteral("/notes.csv"));
+        const QByteArray earlier = "an earlier export the user keeps";
+        QString expected;
+        if (failure == QLatin1String("missing")) {
+            expected = QStringLiteral("No such file or directory: '%1'").arg(path);
+        } else if (failure == QLatin1String("file")) {
+            writeFile(folder, earlier);
+            expected = QStringLiteral("Not a directory: '%1'").arg(path);
+        } else if (failure == QLatin1String("read-only")) {
+            QVERIFY(QDir().mkdir(folder));
+            writeFile(path, earlier);
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+            if (::access(folder.toLocal8Bit().constData(), W_OK) == 0) {
+                QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+                QSKIP("this user may write to read-only folders");
+            }
+            expected = QStringLiteral("Permission denied: '%1'").arg(path);
+        } else {
+            QVERIFY(QDir().mkdir(folder));
+            writeFile(path, earlier);
+            f.session->rollback(); // PostgreSQL would make the drop wait for the page's transaction
+            f.db.exec(QStringLiteral("DROP TABLE notes"));
+            expected = dialect == Dialect::SQLite ? QStringLiteral("no such table: notes")
+                                                  : QStringLiteral("relation \"notes\" does not exist");
+        }
+        const QStringList filesBefore = entries(folder);
+
+        caliora::ui::dialogs::set_next_file_name(path);
+        (json ? page.btn_export_json : page.btn_export_csv)->click();
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        const QString prefix = json ? QStringLiteral("Failed to export JSON: ") : QStringLiteral("Failed to export CSV: ");
+        const QList<ShownBox> shown = boxes();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].kind, BoxKind::Critical);
+        QCOMPARE(shown[0].title, QStringLiteral("Export Failed"));
+        if (failure == QLatin1String("query"))
+            QVERIFY2(shown[0].text.startsWith(prefix) && shown[0].text.contains(expected), qPrintable(shown[0].text));
+        else
+            QCOMPARE(shown[0].text, prefix + expected);
+
+        QCOMPARE(entries(folder), filesBefore);
+        if (failure == QLatin1String("file"))
+            QCOMPARE(readFile(folder), earlier);
+        if (QFileInfo(folder).isDir() && filesBefore.contains(QFileInfo(path).fileName()))
+            QCOMPARE(readFile(path), earlier);
+        if (failure != QLatin1String("query")) {
+            const QList<Note> after = f.stored();
+            QCOMPARE(after.size(), before.size());
+            QCOMPARE(after[0].title, before[0].title);
+            QCOMPARE(after[0].content, before[0].content);
+            QCOMPARE(after[0].updated_at, before[0].updated_at);
+            QCOMPARE(f.titles(), QStringList{"Keep me"});
+        }
+    }
+};
+
+CALIORA_TEST_MAIN(TestGuiNotes)
+#include "test_gui_notes.moc"
