@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QWidget>
+
+class QFrame;
+class QGridLayout;
+class QLabel;
 
 namespace caliora::db {
 class Session;
@@ -8,15 +13,24 @@ class Session;
 
 namespace caliora::ui {
 
-// Placeholder until the page is built.
+// The first page: five cards with the row counts of five reference tables, taken once
+// while the page is built and never refreshed.
 class DashboardPage : public QWidget
 {
     Q_OBJECT
 public:
     explicit DashboardPage(db::Session &session, QWidget *parent = nullptr);
 
-private:
     db::Session &session;
+
+    // The cards and their value labels, in the order of the card table.
+    QGridLayout *grid = nullptr;
+    QList<QFrame *> cards;
+    QList<QLabel *> value_labels;
+
+private:
+    QFrame *create_card(const QString &title, const QString &value, const QString &icon,
+                        const QString &color, const QString &description);
 };
 
 } // namespace caliora::ui

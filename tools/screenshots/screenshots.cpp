@@ -1,0 +1,239 @@
+// Renders every page of the main window in the dark and the light theme to PNG files:
+//   caliora-screenshots OUTPUT_FOLDER
+// The window runs on a fresh SQLite database filled with sample rows, so the pictures
+// never depend on (or change) the user's own data. Run it under a real X server or
+// xvfb-run (take-screenshots.sh) so that the real platform plugin and fonts are used.
+
+#include "database.h"
+#include "ui/application.h"
+#include "ui/main_window.h"
+#include "ui/settings_page.h"
+#include "utils/resource_utils.h"
+
+#include <QComboBox>
+#include <QCursor>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+
+#include <iostream>
+
+namespace {
+
+using caliora::db::Table;
+
+struct SampleTable
+{
+    const Table &(*table)();
+    QStringList columns;
+    QList<QStringList> rows;
+};
+
+// Sample reference rows, added after the maintenance seed rows.
+QList<SampleTable> sample_tables()
+{
+    using namespace caliora::db;
+    return {
+        {&MedicalAbbreviation::table,
+         {QStringLiteral("abbreviation"), QStringLiteral("term")},
+         {{QStringLiteral("BP"), QStringLiteral("Blood pressure")},
+          {QStringLiteral("HR"), QStringLiteral("Heart rate")},
+          {QStringLiteral("RR"), QStringLiteral("Respiratory rate")},
+          {QStringLiteral("SpO2"), QStringLiteral("Peripheral oxygen saturation")},
+          {QStringLiteral("BID"), QStringLiteral("Twice a day")},
+          {QStringLiteral("TID"), QStringLiteral("Three times a day")},
+          {QStringLiteral("PRN"), QStringLiteral("As needed")},
+          {QStringLiteral("NPO"), QStringLiteral("Nothing by mouth")},
+          {QStringLiteral("CBC"), QStringLiteral("Complete blood count")},
+          {QStringLiteral("ECG"), QStringLiteral("Electrocardiogram")},
+          {QStringLiteral("COPD"), QStringLiteral("Chronic obstructive pulmonary disease")},
+          {QStringLiteral("MI"), QStringLiteral("Myocardial infarction")},
+          {QStringLiteral("GCS"), QStringLiteral("Glasgow Coma Scale")},
+          {QStringLiteral("IV"), QStringLiteral("Intravenous")}}},
+        {&MedicalGerman::table,
+         {QStringLiteral("german_term"), QStringLiteral("english_term"),
+          QStringLiteral("german_definition"), QStringLiteral("english_definition")},
+         {{QStringLiteral("Herzinfarkt"), QStringLiteral("Myocardial infarction"),
+           QStringLiteral("Absterben von Herzmuskelgewebe durch Minderdurchblutung"),
+           QStringLiteral("Death of heart muscle tissue from lack of blood flow")},
+          {QStringLiteral("Blutdruck"), QStringLiteral("Blood pressure"),
+           QStringLiteral("Druck des Blutes auf die Gefäßwände"),
+           QStringLiteral("Pressure of the blood on the vessel walls")},
+          {QStringLiteral("Lungenentzündung"), QStringLiteral("Pneumonia"),
+           QStringLiteral("Entzündung des Lungengewebes"), QStringLiteral("Inflammation of the lung tissue")},
+          {QStringLiteral("Schlaganfall"), QStringLiteral("Stroke"),
+           QStringLiteral("Plötzliche Durchblutungsstörung des Gehirns"),
+           QStringLiteral("Sudden disturbance of blood flow to the brain")},
+          {QStringLiteral("Übelkeit"), QStringLiteral("Nausea"), QStringLiteral("Gefühl des Brechreizes"),
+           QStringLiteral("Feeling of the urge to vomit")},
+          {QStringLiteral("Schwindel"), QStringLiteral("Dizziness"),
+           QStringLiteral("Störung des Gleichgewichtssinns"), QStringLiteral("Disturbed sense of balance")},
+          {QStringLiteral("Knochenbruch"), QStringLiteral("Fracture"),
+           QStringLiteral("Unterbrechung eines Knochens"), QStringLiteral("A break in a bone")}}},
+        {&MedicalNormalRange::table,
+         {QStringLiteral("category"), QStringLiteral("analyte"), QStringLiteral("sex_or_group"),
+          QStringLiteral("specimen"), QStringLiteral("value_range"), QStringLiteral("alt_range")},
+         {{QStringLiteral("Hematology"), QStringLiteral("Hemoglobin"), QStringLiteral("Male"),
+           QStringLiteral("Blood"), QStringLiteral("13.5-17.5 g/dL"), QStringLiteral("135-175 g/L")},
+          {QStringLiteral("Hematology"), QStringLiteral("Hemoglobin (female)"), QStringLiteral("Female"),
+           QStringLiteral("Blood"), QStringLiteral("12.0-15.5 g/dL"), QStringLiteral("120-155 g/L")},
+          {QStringLiteral("Hematology"), QStringLiteral("Leukocytes"), QStringLiteral("Adult"),
+           QStringLiteral("Blood"), QStringLiteral("4.0-11.0 x10^9/L"), QString()},
+          {QStringLiteral("Hematology"), QStringLiteral("Platelets"), QStringLiteral("Adult"),
+           QStringLiteral("Blood"), QStringLiteral("150-400 x10^9/L"), QString()},
+          {QStringLiteral("Chemistry"), QStringLiteral("Sodium"), QStringLiteral("Adult"),
+           QStringLiteral("Serum"), QStringLiteral("135-145 mmol/L"), QString()},
+          {QStringLiteral("Chemistry"), QStringLiteral("Potassium"), QStringLiteral("Adult"),
+           QStringLiteral("Serum"), QStringLiteral("3.5-5.0 mmol/L"), QString()},
+          {QStringLiteral("Chemistry"), QStringLiteral("Glucose, fasting"), QStringLiteral("Adult"),
+           QStringLiteral("Plasma"), QStringLiteral("70-99 mg/dL"), QStringLiteral("3.9-5.5 mmol/L")},
+          {QStringLiteral("Chemistry"), QStringLiteral("Creatinine"), QStringLiteral("Adult"),
+           QStringLiteral("Serum"), QStringLiteral("0.6-1.2 mg/dL"), QStringLiteral("53-106 umol/L")}}},
+        {&ICD10Code::table,
+         {QStringLiteral("code"), QStringLiteral("description"), QStringLiteral("short_description")},
+         {{QStringLiteral("J18.9"), QStringLiteral("Pneumonia, unspecified organism"), QStringLiteral("Pneumonia")},
+          {QStringLiteral("I21.9"), QStringLiteral("Acute myocardial infarction, unspecified"),
+           QStringLiteral("Acute MI")},
+          {QStringLiteral("J45.909"), QStringLiteral("Unspecified asthma, uncomplicated"), QStringLiteral("Asthma")}}},
+        {&Disease::table,
+         {QStringLiteral("name"), QStringLiteral("icd_code"), QStringLiteral("symptoms"), QStringLiteral("treatment")},
+         {{QStringLiteral("Hypertension"), QStringLiteral("I10"),
+           QStringLiteral("['Headache', 'Often no symptoms']"),
+           QStringLiteral("['Lifestyle changes', 'ACE inhibitors']")},
+          {QStringLiteral("Pneumonia"), QStringLiteral("J18.9"), QStringLiteral("['Fever', 'Cough', 'Dyspnea']"),
+           QStringLiteral("['Antibiotics', 'Oxygen if needed']")}}},
+        {&Drug::table,
+         {QStringLiteral("name"), QStringLiteral("generic_name"), QStringLiteral("classification"),
+          QStringLiteral("indications")},
+         {{QStringLiteral("Amoxicillin"), QStringLiteral("Amoxicillin"), QStringLiteral("Penicillin antibiotic"),
+           QStringLiteral("Bacterial infections")},
+          {QStringLiteral("Atorvastatin"), QStringLiteral("Atorvastatin calcium"), QStringLiteral("Statin"),
+           QStringLiteral("Hypercholesterolemia")}}},
+        {&MedicalProcedure::table,
+         {QStringLiteral("name"), QStringLiteral("description")},
+         {{QStringLiteral("Lumbar puncture"), QStringLiteral("Sampling of cerebrospinal fluid")},
+          {QStringLiteral("Arterial blood gas"), QStringLiteral("Blood sample from an artery for gas analysis")}}},
+        {&Note::table,
+         {QStringLiteral("title"), QStringLiteral("content")},
+         {{QStringLiteral("Ward round"), QStringLiteral("Check potassium of bed 4 after diuretics.")},
+          {QStringLiteral("Reading list"), QStringLiteral("Sepsis guidelines, chapter 3.")}}},
+    };
+}
+
+void add_sample_rows(caliora::db::Engine &engine)
+{
+    caliora::db::seed_db(engine);
+    caliora::db::Session session(engine);
+    for (const SampleTable &sample : sample_tables()) {
+        for (const QStringList &row : sample.rows) {
+            QVariantMap values;
+            for (int i = 0; i < sample.columns.size(); ++i)
+                values.insert(sample.columns[i], row[i].isNull() ? QVariant() : QVariant(row[i]));
+            session.insert_row(sample.table(), values);
+        }
+    }
+    session.commit();
+}
+
+void load_style_sheet(QApplication &app)
+{
+    QFile file(caliora::get_resource_path(QStringLiteral("caliora/styles/modern.qss")));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw std::runtime_error("cannot read the style sheet " + file.fileName().toStdString());
+    app.setStyleSheet(QString::fromUtf8(file.readAll()));
+}
+
+// Lets layouts, style polishing and painting finish before a grab.
+void settle()
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+// Text typed into a page's first search field before its picture is taken, so that
+// pages that list results only on a search show some.
+const QHash<int, QString> &search_texts()
+{
+    static const QHash<int, QString> texts{{1, QStringLiteral("i")}};
+    return texts;
+}
+
+QString file_stem(const QString &buttonText)
+{
+    return buttonText.toLower().replace(QLatin1Char(' '), QLatin1Char('-'));
+}
+
+int run(int &argc, char **argv)
+{
+    caliora::Application app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() != 2) {
+        std::cerr << "usage: caliora-screenshots OUTPUT_FOLDER" << std::endl;
+        return 2;
+    }
+    const QDir out(arguments[1]);
+    if (!QDir().mkpath(out.path()))
+        throw std::runtime_error("cannot create " + out.path().toStdString());
+
+    QTemporaryDir work;
+    // Keep the user's settings store out of it.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, work.path());
+
+    caliora::db::ConnectionTarget target;
+    target.dialect = caliora::db::Dialect::SQLite;
+    target.sqlitePath = QDir(work.path()).filePath(QStringLiteral("emr_local.db"));
+    target.url = QStringLiteral("sqlite:///") + target.sqlitePath;
+    caliora::db::Engine engine(target);
+    caliora::db::init_db(engine);
+    add_sample_rows(engine);
+
+    load_style_sheet(app);
+    caliora::db::Session session(engine);
+    caliora::ui::MainWindow window(session);
+    window.show();
+    // Park the pointer outside the window so that no card or row shows its hover state.
+    QCursor::setPos(window.screen()->geometry().bottomRight());
+    settle();
+
+    const QList<std::pair<QString, int>> themes{{QStringLiteral("dark"), 0}, {QStringLiteral("light"), 1}};
+    for (const auto &[theme, comboIndex] : themes) {
+        window.settings_page->theme_combo->setCurrentIndex(comboIndex);
+        for (int i = 0; i < window.nav_buttons.size(); ++i) {
+            QPushButton *button = window.nav_buttons[i];
+            button->click();
+            if (search_texts().contains(i)) {
+                if (auto *search = window.stack->currentWidget()->findChild<QLineEdit *>())
+                    search->setText(search_texts().value(i));
+            }
+            settle();
+            const QString name = QStringLiteral("%1-%2-%3.png")
+                                     .arg(theme)
+                                     .arg(i, 2, 10, QLatin1Char('0'))
+                                     .arg(file_stem(button->text()));
+            if (!window.grab().save(out.filePath(name)))
+                throw std::runtime_error("cannot write " + out.filePath(name).toStdString());
+            std::cout << qPrintable(out.filePath(name)) << std::endl;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::exception &error) {
+        std::cerr << error.what() << std::endl;
+        return 1;
+    }
+}
