@@ -1,61 +1,105 @@
 #include "utils/ui_utils.h"
 
-#include "utils/number_format.h"
+#include "utils/literal_reader.h"
+#include "utils/literal_value.h"
 
 #include <QStringList>
-
-#include <optional>
 
 namespace caliora {
 
 namespace {
 
-// Interim reader: a bracketed list of plain quoted texts only. Anything else is
-// treated as not parsing and comes back unchanged.
-std::optional<QStringList> read_text_list(const QString &text)
+using literal::Kind;
+using literal::Value;
+
+bool is_list_variant(const QVariant &value)
 {
-    QStringList items;
-    qsizetype i = 1;
-    const qsizetype end = text.size() - 1;
-    auto skip_space = [&] {
-        while (i < end && text.at(i).isSpace())
-            ++i;
-    };
-    skip_space();
-    while (i < end) {
-        const QChar quote = text.at(i);
-        if (quote != u'\'' && quote != u'"')
-            return std::nullopt;
-        QString item;
-        ++i;
-        while (i < end && text.at(i) != quote) {
-            if (text.at(i) == u'\\' && i + 1 < end) {
-                ++i;
-            }
-            item += text.at(i);
-            ++i;
-        }
-        if (i >= end)
-            return std::nullopt;
-        ++i;
-        items << item;
-        skip_space();
-        if (i < end) {
-            if (text.at(i) != u',')
-                return std::nullopt;
-            ++i;
-            skip_space();
-        }
-    }
-    return items;
+    const int type = value.typeId();
+    return type == QMetaType::QVariantList || type == QMetaType::QStringList;
 }
 
-QString join_items(const QStringList &raw, const QString &mode)
+bool is_integer_variant(const QVariant &value)
 {
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool is_unsigned_variant(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::u32string to_code_points(const QString &text)
+{
+    std::u32string out;
+    out.reserve(std::size_t(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            out += char32_t(QChar::surrogateToUcs4(c, text.at(i + 1).unicode()));
+            ++i;
+        } else {
+            out += char32_t(c);
+        }
+    }
+    return out;
+}
+
+// A column value as a value of the literal notation. A null of any type is a missing
+// value; types outside the column kinds count as their text.
+Value from_variant(const QVariant &value)
+{
+    if (value.isNull())
+        return Value::none();
+    if (value.typeId() == QMetaType::Bool)
+        return Value::from_bool(value.toBool());
+    if (is_integer_variant(value)) {
+        return Value::from_int(is_unsigned_variant(value)
+                                   ? literal::BigInteger::from_uint64(value.toULongLong())
+                                   : literal::BigInteger::from_int64(value.toLongLong()));
+    }
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+        return Value::from_float(value.toDouble());
+    if (is_list_variant(value)) {
+        std::vector<Value> items;
+        for (const QVariant &item : value.toList())
+            items.push_back(from_variant(item));
+        return Value::container(Kind::List, std::move(items));
+    }
+    return Value::from_text(to_code_points(value.toString()));
+}
+
+QString join_items(const std::vector<Value> &elements, const QString &mode)
+{
+    // Only the top level is filtered; the drop test comes before trimming, so an
+    // element of blanks stays as an empty entry.
     QStringList items;
-    for (const QString &item : raw) {
-        if (!item.isEmpty())
-            items << item.trimmed();
+    for (const Value &element : elements) {
+        if (literal::is_truthy(element))
+            items << literal::trim_unicode_space(literal::to_text(element));
     }
     if (items.isEmpty())
         return QString();
@@ -68,26 +112,27 @@ QString join_items(const QStringList &raw, const QString &mode)
 
 QString format_list_data(const QVariant &value, const QString &mode)
 {
-    if (value.isNull())
+    const bool is_text = value.typeId() == QMetaType::QString;
+    if (is_text && !value.isNull()) {
+        const QString text = value.toString();
+        if (text.isEmpty())
+            return QString();
+        // Tested on the text as stored: a blank before "[" or a line break after "]"
+        // makes it plain text.
+        if (!text.startsWith(u'[') || !text.endsWith(u']'))
+            return text;
+        std::optional<Value> parsed = literal::read_literal(text);
+        if (!parsed || parsed->kind != Kind::List)
+            return text;
+        return join_items(parsed->items, mode);
+    }
+
+    Value converted = from_variant(value);
+    if (!literal::is_truthy(converted))
         return QString();
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool() ? QStringLiteral("True") : QString();
-    if (value.typeId() == QMetaType::Double)
-        return value.toDouble() == 0.0 ? QString() : format_shortest(value.toDouble());
-    if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
-        return value.toLongLong() == 0 ? QString() : QString::number(value.toLongLong());
-    if (value.typeId() == QMetaType::QVariantList) {
-        QStringList raw;
-        for (const QVariant &v : value.toList())
-            raw << format_list_data(v, QStringLiteral("comma"));
-        return join_items(raw, mode);
-    }
-    const QString text = value.toString();
-    if (text.size() >= 2 && text.front() == u'[' && text.back() == u']') {
-        if (const auto items = read_text_list(text))
-            return join_items(*items, mode);
-    }
-    return text;
+    if (converted.kind == Kind::List)
+        return join_items(converted.items, mode);
+    return literal::to_text(converted);
 }
 
 } // namespace caliora
