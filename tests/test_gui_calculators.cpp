@@ -1,0 +1,508 @@
+#include "support/test_support.h"
+
+#include "ui/calculators_page.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <clocale>
+#include <functional>
+#include <memory>
+
+using caliora::ui::CalculatorsPage;
+using namespace Qt::StringLiterals;
+namespace db = caliora::db;
+
+namespace {
+
+// The page gets a session on an SQLite file that is never created: the calculators use
+// no stored data.
+struct PageFixture
+{
+    QTemporaryDir dir;
+    QString databasePath = dir.filePath(u"never_opened.db"_s);
+    db::Engine engine{db::ConnectionTarget{db::Dialect::SQLite, u"sqlite:///"_s + databasePath,
+                                           databasePath, {}, {}, {}, {}, {}}};
+    db::Session session{engine};
+    CalculatorsPage page{session};
+};
+
+// Sets a card's inputs and names the result label to read.
+using Prepare = std::function<QLabel *(CalculatorsPage &)>;
+
+// The card's action button: the one button of the card frame that is not the countdown's.
+QPushButton *actionButtonOf(CalculatorsPage &page, QLabel *result)
+{
+    const auto buttons = result->parentWidget()->findChildren<QPushButton *>();
+    for (QPushButton *button : buttons) {
+        if (button != page.btn_start_timer)
+            return button;
+    }
+    return nullptr;
+}
+
+QStringList visibleTitles(const CalculatorsPage &page)
+{
+    QStringList titles;
+    for (const auto &card : page.all_cards) {
+        if (!card.widget->isHidden())
+            titles << card.title;
+    }
+    return titles;
+}
+
+const QStringList allTitles{
+    u"body mass index (bmi)"_s, u"egfr (mdrd equation)"_s, u"respiratory rate helper"_s,
+    u"body adipose index (bai)"_s, u"body shape index (bsi)"_s, u"total body water (tbw)"_s,
+    u"corpulence index"_s, u"waist-to-hip ratio"_s, u"pignet index (body build)"_s,
+    u"heel-ball index"_s, u"pediatric dosage"_s, u"iv drip rate"_s, u"glucose converter"_s,
+    u"temperature converter"_s, u"mortality rates (general)"_s, u"maternal mortality ratio"_s,
+    u"birth & fertility"_s, u"pop. growth rate"_s};
+
+// Pins a German locale for Qt and, where one is installed, for the C library.
+class GermanLocale
+{
+public:
+    GermanLocale()
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+            std::setlocale(LC_ALL, "C.UTF-8");
+    }
+    ~GermanLocale()
+    {
+        QLocale::setDefault(QLocale::c());
+        std::setlocale(LC_ALL, "C");
+    }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Prepare)
+
+class TestGuiCalculators : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<PageFixture> m_fixture;
+    CalculatorsPage &page() { return m_fixture->page; }
+
+private slots:
+    void init() { m_fixture = std::make_unique<PageFixture>(); }
+    void cleanup()
+    {
+        QVERIFY(!QFileInfo::exists(m_fixture->databasePath));
+        m_fixture.reset();
+    }
+
+    void firstShownState()
+    {
+        QCOMPARE(page().tabs->count(), 4);
+        QCOMPARE(page().tabs->currentIndex(), 0);
+        const QStringList labels{u"Medical (ZovEdaz)"_s, u"Pharmacy"_s, u"Laboratory"_s, u"Health Indicators"_s};
+        for (int i = 0; i < labels.size(); ++i)
+            QCOMPARE(page().tabs->tabText(i), labels.at(i));
+
+        QCOMPARE(visibleTitles(page()), allTitles);
+        QCOMPARE(page().timer_label->text(), u"30"_s);
+        QVERIFY(page().btn_start_timer->isEnabled());
+        QVERIFY(!page().timer);
+
+        const auto results = page().findChildren<QLabel *>();
+        int dashes = 0;
+        for (QLabel *label : results)
+            dashes += label->text() == u"-"_s;
+        QCOMPARE(dashes, 18);
+    }
+
+    // Where each card lies: tab, section box (empty: the tab's plain grid), grid cell.
+    void cardPlaces()
+    {
+        struct Place
+        {
+            int tab;
+            QString section;
+            int row, column;
+        };
+        const QList<Place> places{
+            {0, u"Basic Clinical Metrics"_s, 0, 0}, {0, u"Basic Clinical Metrics"_s, 0, 1},
+            {0, u"Basic Clinical Metrics"_s, 1, 0}, {0, u"Body Composition"_s, 0, 0},
+            {0, u"Body Composition"_s, 0, 1}, {0, u"Body Composition"_s, 1, 0},
+            {0, u"Body Composition"_s, 1, 1}, {0, u"Body Measurements & Build"_s, 0, 0},
+            {0, u"Body Measurements & Build"_s, 0, 1}, {0, u"Body Measurements & Build"_s, 1, 0},
+            {1, {}, 0, 0}, {1, {}, 0, 1}, {2, {}, 0, 0}, {2, {}, 0, 1},
+            {3, u"Mortality Metrics"_s, 0, 0}, {3, u"Mortality Metrics"_s, 0, 1},
+            {3, u"Fertility & Population Growth"_s, 0, 0}, {3, u"Fertility & Population Growth"_s, 0, 1}};
+        QCOMPARE(page().all_cards.size(), places.size());
+
+        for (int i = 0; i < places.size(); ++i) {
+            const auto &card = page().all_cards.at(i);
+            const Place &want = places.at(i);
+            QCOMPARE(card.title, allTitles.at(i));
+            QCOMPARE(card.tab, want.tab);
+            QVERIFY(page().tabs->widget(want.tab)->isAncestorOf(card.widget));
+
+            auto *box = qobject_cast<QGroupBox *>(card.widget->parentWidget());
+            QCOMPARE(box ? box->title() : QString(), want.section);
+
+            QGridLayout *grid = nullptr;
+            for (auto *layout : card.widget->parentWidget()->findChildren<QGridLayout *>()) {
+                if (layout->indexOf(card.widget) >= 0)
+                    grid = layout;
+            }
+            QVERIFY(grid);
+            QCOMPARE(grid->spacing(), 15);
+            int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
+            grid->getItemPosition(grid->indexOf(card.widget), &row, &column, &rowSpan, &columnSpan);
+            QCOMPARE(row, want.row);
+            QCOMPARE(column, want.column);
+        }
+
+        // Tabs 0 and 3 scroll with resizing content; tabs 1 and 2 are plain widgets.
+        for (int tab = 0; tab < 4; ++tab) {
+            auto *scroll = qobject_cast<QScrollArea *>(page().tabs->widget(tab));
+            QCOMPARE(scroll != nullptr, tab == 0 || tab == 3);
+            if (scroll)
+                QVERIFY(scroll->widgetResizable());
+        }
+    }
+
+    // The looks that belong to the style-sheet contract and the header.
+    void fixedLooks()
+    {
+        for (const auto &card : page().all_cards) {
+            QCOMPARE(card.widget->objectName(), u"calc_card"_s);
+            QCOMPARE(card.widget->frameShape(), QFrame::StyledPanel);
+            QCOMPARE(card.widget->styleSheet(),
+                     u"#calc_card { background-color: #2d2d2d; border-radius: 8px; border: 1px solid #3d3d3d; padding: 10px; }"_s);
+            auto *title = qobject_cast<QLabel *>(card.widget->layout()->itemAt(0)->widget());
+            QVERIFY(title);
+            QCOMPARE(title->text().toLower(), card.title);
+            QCOMPARE(title->styleSheet(), u"font-weight: bold; font-size: 16px; color: #0a84ff; margin-bottom: 10px;"_s);
+        }
+        QCOMPARE(page().bmi_res->styleSheet(), u"font-weight: bold; color: white;"_s);
+        QCOMPARE(page().search_input->placeholderText(), u"Search calculators..."_s);
+        QCOMPARE(page().search_input->minimumWidth(), 250);
+        QCOMPARE(page().search_input->maximumWidth(), 250);
+        QCOMPARE(page().timer_label->alignment(), Qt::AlignCenter);
+
+        QStringList primary;
+        for (QPushButton *button : page().findChildren<QPushButton *>()) {
+            if (!button->objectName().isEmpty()) {
+                QCOMPARE(button->objectName(), u"primary"_s);
+                primary << button->text();
+            }
+        }
+        primary.sort();
+        QCOMPARE(primary, (QStringList{u"Calculate BMI"_s, u"Calculate Dosage"_s, u"Calculate Flow Rate"_s,
+                                       u"Calculate eGFR"_s}));
+
+        // Ranges come before initial values, so values above Qt's default maxima stay.
+        QCOMPARE(page().iv_vol->value(), 1000.0);
+        QCOMPARE(page().mort_population->value(), 100000);
+        QCOMPARE(page().mmr_births->maximum(), 10000000);
+        QCOMPARE(page().temp_val->minimum(), -100.0);
+        QCOMPARE(page().iv_factor->currentText(), u"10 (Macro)"_s);
+        QVERIFY(!page().is_black->isChecked());
+    }
+
+    void cardResults_data()
+    {
+        QTest::addColumn<Prepare>("prepare");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("german");
+
+        using P = CalculatorsPage;
+        for (bool german : {false, true}) {
+            const char *suffix = german ? ", German locale" : "";
+            const auto row = [&](const char *name, Prepare prepare, const QString &expected) {
+                QTest::addRow("%s%s", name, suffix) << prepare << expected << german;
+            };
+            // Every card as the page starts.
+            row("1 initial", [](P &p) { return p.bmi_res; }, u"BMI: 24.2 (Normal)"_s);
+            row("2 initial", [](P &p) { return p.gfr_res; }, u"eGFR: 82.8 mL/min/1.73m\u00b2"_s);
+            row("3 initial", [](P &p) { return p.rr_res; }, u"Respiratory Rate: 0 breaths/min"_s);
+            row("4 initial", [](P &p) { return p.bai_res; }, u"BAI: 27.1%"_s);
+            row("5 initial", [](P &p) { return p.bsi_res; }, u"BSI: 0.0733"_s);
+            row("6 initial", [](P &p) { return p.tbw_res; }, u"TBW: 40.6 Liters"_s);
+            row("7 initial", [](P &p) { return p.corp_res; }, u"Corpulence Index: 14.2 kg/m\u00b3"_s);
+            row("8 initial", [](P &p) { return p.wh_res; }, u"Ratio: 0.80"_s);
+            row("9 initial", [](P &p) { return p.pignet_res; }, u"Pignet Index: 10 (Strong)"_s);
+            row("10 initial", [](P &p) { return p.hbi_res; }, u"HBI: 60.0"_s);
+            row("11 initial", [](P &p) { return p.ped_res; }, u"Total: 150.0 mg/day | 50.0 mg per dose"_s);
+            row("12 initial", [](P &p) { return p.iv_res; }, u"Flow Rate: 167 gtt/min"_s);
+            row("13 initial", [](P &p) { return p.glu_res; }, u"Result: 5.6 mmol/L"_s);
+            row("14 initial", [](P &p) { return p.temp_res; }, u"Result: 98.6 \u00b0F"_s);
+            row("15 initial", [](P &p) { return p.mort_res; }, u"Result: 0.00 per 1,000"_s);
+            row("16 initial", [](P &p) { return p.mmr_res; }, u"MMR: 0.0 per 100,000 live births"_s);
+            row("17 initial", [](P &p) { return p.birth_res; }, u"Result: 0.00 per 1,000"_s);
+            row("18 initial", [](P &p) { return p.growth_res; }, u"Growth Rate: 0.00%"_s);
+
+            row("13 second item", [](P &p) { p.glu_unit->setCurrentIndex(1); return p.glu_res; },
+                u"Result: 1800 mg/dL"_s);
+            row("14 second item", [](P &p) { p.temp_unit->setCurrentIndex(1); return p.temp_res; },
+                u"Result: 2.8 \u00b0C"_s);
+
+            // Ties go to the even digit, from the exact double.
+            row("bmi 24.25 tie to even", [](P &p) { p.weight_input->setValue(24.25); p.height_input->setValue(100); return p.bmi_res; },
+                u"BMI: 24.2 (Normal)"_s);
+            row("bmi shows 25.0 but stays Normal", [](P &p) { p.weight_input->setValue(24.96); p.height_input->setValue(100); return p.bmi_res; },
+                u"BMI: 25.0 (Normal)"_s);
+            row("pignet 9.5 tie to 10, Very Strong", [](P &p) { p.pignet_weight->setValue(70.5); return p.pignet_res; },
+                u"Pignet Index: 10 (Very Strong)"_s);
+            row("pignet 10.5 tie to 10, Strong", [](P &p) { p.pignet_height->setValue(171); p.pignet_weight->setValue(70.5); return p.pignet_res; },
+                u"Pignet Index: 10 (Strong)"_s);
+            row("pignet -0.3 keeps its sign", [](P &p) { p.pignet_weight->setValue(79.9); p.pignet_chest->setValue(90.4); return p.pignet_res; },
+                u"Pignet Index: -0 (Very Strong)"_s);
+            row("ratio 0.625 tie to 0.62", [](P &p) { p.wh_waist->setValue(100); p.wh_hip->setValue(160); return p.wh_res; },
+                u"Ratio: 0.62"_s);
+            row("iv 2.5 to even 2", [](P &p) { p.iv_vol->setValue(1); p.iv_time->setValue(4); return p.iv_res; },
+                u"Flow Rate: 2 gtt/min"_s);
+            row("iv 7.5 to even 8", [](P &p) { p.iv_vol->setValue(3); p.iv_time->setValue(4); return p.iv_res; },
+                u"Flow Rate: 8 gtt/min"_s);
+            row("iv micro drop factor 60", [](P &p) { p.iv_factor->setCurrentIndex(3); return p.iv_res; },
+                u"Flow Rate: 1000 gtt/min"_s);
+            row("glucose 22.5 to even 22", [](P &p) { p.glu_unit->setCurrentIndex(1); p.glu_val->setValue(1.25); return p.glu_res; },
+                u"Result: 22 mg/dL"_s);
+            row("glucose 31.5 to even 32", [](P &p) { p.glu_unit->setCurrentIndex(1); p.glu_val->setValue(1.75); return p.glu_res; },
+                u"Result: 32 mg/dL"_s);
+
+            row("temperature -100 C", [](P &p) { p.temp_val->setValue(-100); return p.temp_res; },
+                u"Result: -148.0 \u00b0F"_s);
+            row("temperature 212 F", [](P &p) { p.temp_unit->setCurrentIndex(1); p.temp_val->setValue(212); return p.temp_res; },
+                u"Result: 100.0 \u00b0C"_s);
+            row("bai negative", [](P &p) { p.bai_hip->setValue(50); p.bai_height->setValue(250); return p.bai_res; },
+                u"BAI: -5.4%"_s);
+            row("rr 99 breaths", [](P &p) { p.breaths_input->setValue(99); return p.rr_res; },
+                u"Respiratory Rate: 198 breaths/min"_s);
+            row("growth -100 percent", [](P &p) { p.growth_deaths->setValue(1000); return p.growth_res; },
+                u"Growth Rate: -100.00%"_s);
+            row("mortality without grouping", [](P &p) { p.mort_deaths->setValue(1000000); p.mort_population->setValue(1); return p.mort_res; },
+                u"Result: 1000000000.00 per 1,000"_s);
+            row("birth rate keeps the fraction", [](P &p) { p.birth_count->setValue(1); p.birth_pop->setValue(3); return p.birth_res; },
+                u"Result: 333.33 per 1,000"_s);
+            row("mmr 1 in 3", [](P &p) { p.mmr_deaths->setValue(1); p.mmr_births->setValue(3); return p.mmr_res; },
+                u"MMR: 33333.3 per 100,000 live births"_s);
+            row("gfr female and black", [](P &p) { p.gfr_gender->setCurrentText(u"Female"_s); p.is_black->setChecked(true); return p.gfr_res; },
+                u"eGFR: 74.4 mL/min/1.73m\u00b2"_s);
+            row("tbw female", [](P &p) { p.tbw_gender->setCurrentIndex(1); return p.tbw_res; },
+                u"TBW: 33.3 Liters"_s);
+            row("dosage at the smallest inputs", [](P &p) { p.ped_freq->setValue(6); p.ped_weight->setValue(0.5); p.ped_dose->setValue(0.1); return p.ped_res; },
+                u"Total: 0.1 mg/day | 0.0 mg per dose"_s);
+        }
+    }
+
+    void cardResults()
+    {
+        QFETCH(Prepare, prepare);
+        QFETCH(QString, expected);
+        QFETCH(bool, german);
+
+        std::unique_ptr<GermanLocale> locale;
+        if (german) {
+            // Widgets take the default locale when they are made: build the page anew.
+            locale = std::make_unique<GermanLocale>();
+            m_fixture = std::make_unique<PageFixture>();
+        }
+        QLabel *result = prepare(page());
+        QCOMPARE(result->text(), u"-"_s);
+        QPushButton *button = actionButtonOf(page(), result);
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(result->text(), expected);
+    }
+
+    void rateTypesDoNotChangeTheResult()
+    {
+        page().mort_deaths->setValue(7);
+        page().mort_population->setValue(3000);
+        page().birth_count->setValue(41);
+        page().birth_pop->setValue(2000);
+        const struct
+        {
+            QComboBox *type;
+            QLabel *result;
+            QString expected;
+        } cards[]{{page().mort_type, page().mort_res, u"Result: 2.33 per 1,000"_s},
+                  {page().birth_type, page().birth_res, u"Result: 20.50 per 1,000"_s}};
+        for (const auto &card : cards) {
+            QVERIFY(card.type->count() > 1);
+            for (int i = 0; i < card.type->count(); ++i) {
+                card.type->setCurrentIndex(i);
+                actionButtonOf(page(), card.result)->click();
+                QCOMPARE(card.result->text(), card.expected);
+            }
+        }
+    }
+
+    void changingAnInputKeepsTheResult()
+    {
+        page().calc_bmi();
+        QCOMPARE(page().bmi_res->text(), u"BMI: 24.2 (Normal)"_s);
+        page().weight_input->setValue(120);
+        QCOMPARE(page().bmi_res->text(), u"BMI: 24.2 (Normal)"_s);
+    }
+
+    // Every input at the ends of its range, every drop-down item: no result is inf,
+    // NaN or an error, on any card.
+    void extremeInputsGiveFiniteResults()
+    {
+        const auto spins = page().findChildren<QDoubleSpinBox *>();
+        const auto wholes = page().findChildren<QSpinBox *>();
+        const auto combos = page().findChildren<QComboBox *>();
+        QList<QPushButton *> actions;
+        for (QPushButton *button : page().findChildren<QPushButton *>()) {
+            if (button != page().btn_start_timer)
+                actions << button;
+        }
+        QCOMPARE(actions.size(), 18);
+
+        // Corners: all at minimum, all at maximum, and every other input at its maximum
+        // (two ways round), which puts small divisors under large dividends.
+        for (int corner = 0; corner < 4; ++corner) {
+            int n = 0;
+            const auto atMaximum = [&] { return corner == 1 || (corner >= 2 && n++ % 2 == corner - 2); };
+            for (QDoubleSpinBox *box : spins)
+                box->setValue(atMaximum() ? box->maximum() : box->minimum());
+            for (QSpinBox *box : wholes)
+                box->setValue(atMaximum() ? box->maximum() : box->minimum());
+            for (int item = 0; item < 5; ++item) {
+                for (QComboBox *combo : combos)
+                    combo->setCurrentIndex(item % combo->count());
+                page().is_black->setChecked(item % 2);
+                for (QPushButton *button : std::as_const(actions)) {
+                    button->click();
+                    const QLabel *result = button->parentWidget()->findChildren<QLabel *>().constLast();
+                    const QString text = result->text();
+                    QVERIFY2(!text.contains(u"inf"_s) && !text.contains(u"nan"_s) && !text.contains(u"zero"_s)
+                                 && !text.contains(u"positive"_s) && text != u"-"_s,
+                             qPrintable(text));
+                }
+            }
+        }
+    }
+
+    // Should a range ever let a zero divisor through, the card names the fault rather than
+    // showing inf.
+    void zeroDivisorShowsTheError()
+    {
+        page().height_input->setMinimum(0);
+        page().height_input->setValue(0);
+        page().calc_bmi();
+        QCOMPARE(page().bmi_res->text(), u"Division by zero: height_cm is zero"_s);
+    }
+
+    void searchFilter_data()
+    {
+        QTest::addColumn<int>("startTab");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("visible");
+        QTest::addColumn<int>("tabAfter");
+
+        QTest::newRow("BMI in capitals with spaces") << 2 << u" BMI "_s << QStringList{u"body mass index (bmi)"_s} << 0;
+        QTest::newRow("drip") << 0 << u"drip"_s << QStringList{u"iv drip rate"_s} << 1;
+        QTest::newRow("converter") << 0 << u"converter"_s
+                                   << QStringList{u"glucose converter"_s, u"temperature converter"_s} << 2;
+        QTest::newRow("mortality") << 0 << u"mortality"_s
+                                   << QStringList{u"mortality rates (general)"_s, u"maternal mortality ratio"_s} << 3;
+        QTest::newRow("rate, first match on tab 0") << 3 << u"rate"_s
+                                   << QStringList{u"respiratory rate helper"_s, u"iv drip rate"_s,
+                                                  u"mortality rates (general)"_s, u"pop. growth rate"_s}
+                                   << 0;
+        QTest::newRow("ratio") << 3 << u"ratio"_s
+                               << QStringList{u"waist-to-hip ratio"_s, u"maternal mortality ratio"_s} << 0;
+        QStringList withE = allTitles;
+        withE.removeOne(u"waist-to-hip ratio"_s);
+        QTest::newRow("e") << 3 << u"e"_s << withE << 0;
+        QTest::newRow("heel ball matches nothing") << 2 << u"heel ball"_s << QStringList{} << 2;
+        QTest::newRow("section titles are not searched") << 1 << u"body composition"_s << QStringList{} << 1;
+        QTest::newRow("tab labels are not searched") << 0 << u"pharmacy"_s << QStringList{} << 0;
+        QTest::newRow("results are not searched") << 0 << u"-"_s << QStringList{u"waist-to-hip ratio"_s, u"heel-ball index"_s} << 0;
+        QTest::newRow("white space only shows all") << 3 << u"   "_s << allTitles << 3;
+    }
+
+    void searchFilter()
+    {
+        QFETCH(int, startTab);
+        QFETCH(QString, query);
+        QFETCH(QStringList, visible);
+        QFETCH(int, tabAfter);
+
+        page().tabs->setCurrentIndex(startTab);
+        page().search_input->setText(query);
+        QCOMPARE(visibleTitles(page()), visible);
+        QCOMPARE(page().tabs->currentIndex(), tabAfter);
+
+        // Sections and tabs stay, even with no card left in them.
+        const auto sections = page().findChildren<QGroupBox *>();
+        QCOMPARE(sections.size(), 5);
+        for (const QGroupBox *box : sections)
+            QVERIFY(!box->isHidden());
+        QCOMPARE(page().tabs->count(), 4);
+        for (int tab = 0; tab < 4; ++tab)
+            QVERIFY(page().tabs->isTabEnabled(tab) && page().tabs->isTabVisible(tab));
+    }
+
+    void clearingTheSearchShowsEveryCard()
+    {
+        QTest::keyClicks(page().search_input, u"drip"_s);
+        QCOMPARE(visibleTitles(page()), QStringList{u"iv drip rate"_s});
+        QCOMPARE(page().tabs->currentIndex(), 1);
+
+        page().search_input->clear();
+        QCOMPARE(visibleTitles(page()), allTitles);
+        QCOMPARE(page().tabs->currentIndex(), 1);
+    }
+
+    void countdownTicks()
+    {
+        auto &p = page();
+        for (int run = 0; run < 2; ++run) {
+            p.btn_start_timer->click();
+            QVERIFY(!p.btn_start_timer->isEnabled());
+            QCOMPARE(p.timer_label->text(), u"30"_s);
+            QVERIFY(p.timer && p.timer->isActive());
+            QCOMPARE(p.timer->interval(), 1000);
+            QVERIFY(!p.timer->isSingleShot());
+
+            for (int tick = 1; tick < 30; ++tick)
+                p.update_rr_timer();
+            QCOMPARE(p.timer_label->text(), u"1"_s);
+            QVERIFY(!p.btn_start_timer->isEnabled());
+            QVERIFY(p.timer->isActive());
+
+            p.update_rr_timer();
+            QCOMPARE(p.timer_label->text(), u"Done"_s);
+            QVERIFY(p.btn_start_timer->isEnabled());
+            QVERIFY(!p.timer->isActive());
+        }
+        // The countdown leaves the respiratory-rate result alone.
+        QCOMPARE(p.rr_res->text(), u"-"_s);
+    }
+
+    // The ticks arrive through the timer itself, with the interval shortened.
+    void countdownRunsOnItsTimer()
+    {
+        auto &p = page();
+        p.btn_start_timer->click();
+        p.timer->setInterval(1);
+        QTRY_COMPARE(p.timer_label->text(), u"Done"_s);
+        QCOMPARE(p.time_left, 0);
+        QVERIFY(p.btn_start_timer->isEnabled());
+        QVERIFY(!p.timer->isActive());
+    }
+};
+
+CALIORA_TEST_MAIN(TestGuiCalculators)
+#include "test_gui_calculators.moc"
