@@ -8,6 +8,27 @@
 
 namespace caliora::ui {
 
+namespace {
+std::function<void(DetailDialog &)> &detail_dialog_runner()
+{
+    static std::function<void(DetailDialog &)> runner;
+    return runner;
+}
+} // namespace
+
+void run_detail_dialog(DetailDialog &dialog)
+{
+    if (const auto &runner = detail_dialog_runner())
+        runner(dialog);
+    else
+        dialog.exec();
+}
+
+void set_detail_dialog_runner(std::function<void(DetailDialog &)> runner)
+{
+    detail_dialog_runner() = std::move(runner);
+}
+
 DetailDialog::DetailDialog(const QString &title, QSize size, const QString &header_text,
                            const QString &header_style)
     : QDialog(nullptr)

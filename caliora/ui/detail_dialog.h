@@ -8,6 +8,8 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
 class QDialogButtonBox;
 class QFormLayout;
 class QLabel;
@@ -40,5 +42,10 @@ public:
     QFormLayout *form_layout = nullptr;
     QDialogButtonBox *button_box = nullptr;
 };
+
+// Runs a detail dialog modally and returns when it closes. Tests install a runner of their
+// own to read the dialog without a modal event loop; an empty runner restores exec().
+void run_detail_dialog(DetailDialog &dialog);
+void set_detail_dialog_runner(std::function<void(DetailDialog &)> runner);
 
 } // namespace caliora::ui

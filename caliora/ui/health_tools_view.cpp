@@ -247,7 +247,7 @@ void HealthToolsPage::show_detail_view(QTableWidgetItem *item)
         if (!record)
             return; // deleted since the search
         GenericDetailDialog dialog(config->detail_title, *record, config->detail_rows);
-        dialog.exec();
+        run_detail_dialog(dialog);
     } catch (const std::exception &error) {
         print_error(error_text(error));
     }

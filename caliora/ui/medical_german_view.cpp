@@ -132,7 +132,7 @@ void MedicalGermanView::show_detail_view(QTableWidgetItem *item)
         if (!record)
             return; // deleted since the page read its records
         MedicalGermanDetailDialog dialog(*record);
-        dialog.exec();
+        run_detail_dialog(dialog);
     } catch (const std::exception &error) {
         print_error(error_text(error));
     }

@@ -157,7 +157,7 @@ void NormalValuesPage::show_detail_view(QTableWidgetItem *item)
         if (!record)
             return; // deleted since the search
         NormalValuesDetailDialog dialog(*record);
-        dialog.exec();
+        run_detail_dialog(dialog);
     } catch (const std::exception &error) {
         print_error(error_text(error));
     }

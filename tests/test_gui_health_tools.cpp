@@ -1,0 +1,559 @@
+#include "support/detail_dialog_probe.h"
+#include "support/test_support.h"
+
+#include "ui/health_tools_view.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <algorithm>
+
+using caliora::db::Dialect;
+using caliora::ui::HealthToolsPage;
+namespace db = caliora::db;
+
+namespace {
+
+// A small reference set aimed at the search rules: which columns match, list literals,
+// missing and empty values, "%", "_", a backslash and a non-ASCII capital.
+void add_fixture(db::Session &session)
+{
+    db::Disease influenza;
+    influenza.name = QStringLiteral("Influenza");
+    influenza.symptoms = QStringLiteral("['Fever', 'Cough']");
+    influenza.treatment = QStringLiteral("['Rest', 'Fluids']");
+    influenza.icd_code = QStringLiteral("J11");
+    influenza.causes = QStringLiteral("Influenza virus");
+    influenza.description = QStringLiteral("Seasonal respiratory infection"); // never shown
+    session.add(influenza);
+
+    db::Disease migraine;
+    migraine.name = QStringLiteral("Migraine");
+    migraine.symptoms = QStringLiteral("Headache in 50% of attacks");
+    migraine.treatment = QStringLiteral("[]");
+    session.add(migraine);
+
+    db::Disease anger;
+    anger.name = QStringLiteral("Ärger-Syndrom");
+    session.add(anger);
+
+    db::ICD10Code billable;
+    billable.code = QStringLiteral("J11.1");
+    billable.description = QStringLiteral("Influenza with fever");
+    billable.short_description = QStringLiteral("Flu, fever");
+    billable.is_billable = true;
+    billable.level = 3;
+    session.add(billable);
+
+    db::ICD10Code header;
+    header.code = QStringLiteral("J11");
+    header.description = QStringLiteral("Influenza, virus not identified");
+    header.is_billable = false;
+    header.level = 0;
+    session.add(header);
+
+    db::Drug aspirin;
+    aspirin.name = QStringLiteral("Aspirin");
+    aspirin.classification = QStringLiteral("Antiplatelet");
+    aspirin.indications = QStringLiteral("['Pain', 'Fever']");
+    session.add(aspirin);
+
+    db::Drug metformin;
+    metformin.name = QStringLiteral("Metformin");
+    metformin.generic_name = QStringLiteral("Metformin hydrochloride");
+    metformin.classification = QStringLiteral("Biguanide");
+    metformin.indications = QStringLiteral("Type 2 diabetes");
+    session.add(metformin);
+
+    db::Antidote paracetamol;
+    paracetamol.poison = QStringLiteral("Paracetamol");
+    paracetamol.antidotes = QStringLiteral("['Acetylcysteine']");
+    paracetamol.details = QStringLiteral("Give within 8 hours; watch for fever");
+    session.add(paracetamol);
+
+    db::Antidote digoxin;
+    digoxin.poison = QStringLiteral("Digoxin");
+    session.add(digoxin);
+
+    db::MedicalNormalRange hemoglobin;
+    hemoglobin.analyte = QStringLiteral("Hemoglobin");
+    hemoglobin.category = QStringLiteral("Hematology");
+    hemoglobin.specimen = QStringLiteral("Blood");
+    hemoglobin.value_range = QStringLiteral("13.5-17.5 g/dL");
+    hemoglobin.sex_or_group = QStringLiteral("Male");
+    session.add(hemoglobin);
+
+    // Searched columns: analyte empty, category missing.
+    db::MedicalNormalRange empty_analyte;
+    empty_analyte.analyte = QStringLiteral("");
+    empty_analyte.specimen = QStringLiteral("Urine");
+    empty_analyte.alt_range = QStringLiteral("none");
+    session.add(empty_analyte);
+
+    // Both searched columns missing: no search finds it.
+    db::MedicalNormalRange unsearchable;
+    unsearchable.specimen = QStringLiteral("Serum");
+    unsearchable.sex_or_group = QStringLiteral("Female");
+    session.add(unsearchable);
+
+    session.commit();
+}
+
+struct Tab
+{
+    const char *title;
+    QTableWidget *HealthToolsPage::*table;
+};
+
+const Tab tabs[] = {
+    {"Diseases", &HealthToolsPage::disease_table},     {"ICD-10", &HealthToolsPage::icd_table},
+    {"Drugs", &HealthToolsPage::drug_table},           {"Antidotes", &HealthToolsPage::antidote_table},
+    {"Normal Values", &HealthToolsPage::normal_values_table},
+};
+
+QStringList column_texts(const QTableWidget *table, int column = 0)
+{
+    QStringList texts;
+    for (int row = 0; row < table->rowCount(); ++row)
+        texts << (table->item(row, column) ? table->item(row, column)->text() : QStringLiteral("<no cell>"));
+    return texts;
+}
+
+QStringList sorted(QStringList list)
+{
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+QTableWidgetItem *find_row(QTableWidget *table, const QString &first_cell)
+{
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (table->item(row, 0) && table->item(row, 0)->text() == first_cell)
+            return table->item(row, 0);
+    }
+    return nullptr;
+}
+
+struct Fixture
+{
+    explicit Fixture(Dialect dialect)
+        : database(dialect)
+    {
+        database.create_tables();
+        session = std::make_unique<db::Session>(database.engine());
+        add_fixture(*session);
+        page = std::make_unique<HealthToolsPage>(*session);
+    }
+    caliora::test::TestDatabase database;
+    std::unique_ptr<db::Session> session;
+    std::unique_ptr<HealthToolsPage> page;
+};
+
+} // namespace
+
+class TestGuiHealthTools : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void construction()
+    {
+        caliora::test::TestDatabase database(Dialect::SQLite);
+        database.create_tables();
+        db::Session session(database.engine());
+        add_fixture(session);
+        HealthToolsPage page(session);
+
+        QCOMPARE(page.search_input->placeholderText(),
+                 QStringLiteral("Search diseases, drugs, ICD-10 codes, antidotes..."));
+        QCOMPARE(page.search_btn->text(), QStringLiteral("Search"));
+        QCOMPARE(page.search_btn->objectName(), QStringLiteral("primary"));
+        QCOMPARE(page.tabs->count(), 5);
+        QCOMPARE(page.tabs->currentIndex(), 0);
+
+        const QStringList headers[] = {
+            {"Name", "Symptoms", "Treatment"},
+            {"Code", "Description", "Billable"},
+            {"Name", "Classification", "Indications"},
+            {"Poison", "Antidote"},
+            {"Test", "Category", "Specimen", "Range", "Group"},
+        };
+        const QTableWidget defaults;
+        for (int i = 0; i < 5; ++i) {
+            QTableWidget *table = page.*tabs[i].table;
+            QCOMPARE(page.tabs->tabText(i), QString::fromUtf8(tabs[i].title));
+            QCOMPARE(page.tabs->widget(i), table);
+            QStringList shown;
+            for (int c = 0; c < table->columnCount(); ++c) {
+                shown << table->horizontalHeaderItem(c)->text();
+                QCOMPARE(table->horizontalHeader()->sectionResizeMode(c), QHeaderView::Stretch);
+            }
+            QCOMPARE(shown, headers[i]);
+            // No search runs at construction.
+            QCOMPARE(table->rowCount(), 0);
+            // Cells stay editable in place and selectable one by one, as in a plain table.
+            QCOMPARE(table->editTriggers(), defaults.editTriggers());
+            QCOMPARE(table->selectionBehavior(), defaults.selectionBehavior());
+        }
+
+        const auto title = page.findChildren<QLabel *>().first();
+        QCOMPARE(title->text(), QStringLiteral("Health Tools & Insights"));
+        QCOMPARE(title->styleSheet(), QStringLiteral("font-size: 20px; font-weight: bold; color: #00a8ff;"));
+
+        // The button is decoration: with text in the field but no change signal, clicking
+        // it fills nothing.
+        {
+            const QSignalBlocker blocker(page.search_input);
+            page.search_input->setText(QStringLiteral("flu"));
+        }
+        page.search_btn->click();
+        QCOMPARE(page.disease_table->rowCount(), 0);
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<Dialect>("dialect");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<QStringList>>("expected"); // first cells per tab, sorted
+
+        struct Case
+        {
+            const char *name;
+            QString text;
+            QList<QStringList> expected;
+            std::optional<Dialect> only;
+        };
+        const QStringList none;
+        const QList<Case> cases = {
+            {"name and description, any case", "FLU", {{"Influenza"}, {"J11", "J11.1"}, none, none, none}, {}},
+            {"symptoms, indications and ICD description; not antidote details",
+             "fever",
+             {{"Influenza"}, {"J11.1"}, {"Aspirin"}, none, none},
+             {}},
+            {"drug classification is not searched", "antiplatelet", {none, none, none, none, none}, {}},
+            {"antidote list is not searched", "acetylcysteine", {none, none, none, none, none}, {}},
+            {"normal value category", "hematology", {none, none, none, none, {"Hemoglobin"}}, {}},
+            {"normal value specimen is not searched", "blood", {none, none, none, none, none}, {}},
+            {"normal value group is not searched", "female", {none, none, none, none, none}, {}},
+            {"outer blanks ignored", "  aspirin\t", {none, none, {"Aspirin"}, none, none}, {}},
+            {"inner blank is part of the pattern", "type 2", {none, none, {"Metformin"}, none, none}, {}},
+            {"inner blank must match", "type  2", {none, none, none, none, none}, {}},
+            {"list brackets take part in the match", "['pain'", {none, none, {"Aspirin"}, none, none}, {}},
+            {"percent alone matches every present value",
+             "%",
+             {{"Influenza", "Migraine", "Ärger-Syndrom"},
+              {"J11", "J11.1"},
+              {"Aspirin", "Metformin"},
+              {"Digoxin", "Paracetamol"},
+              {"", "Hemoglobin"}},
+             {}},
+            {"underscore alone needs one character",
+             "_",
+             {{"Influenza", "Migraine", "Ärger-Syndrom"},
+              {"J11", "J11.1"},
+              {"Aspirin", "Metformin"},
+              {"Digoxin", "Paracetamol"},
+              {"Hemoglobin"}},
+             {}},
+            {"percent inside is a wildcard", "head%attacks", {{"Migraine"}, none, none, none, none}, {}},
+            {"underscore inside is a wildcard", "j11_1", {none, {"J11.1"}, none, none, none}, {}},
+            {"SQLite folds ASCII only", "ärger", {none, none, none, none, none}, Dialect::SQLite},
+            // The test cluster runs with the C.UTF-8 locale, whose rules fold Ä to ä.
+            {"PostgreSQL folds non-ASCII", "ärger", {{"Ärger-Syndrom"}, none, none, none, none}, Dialect::PostgreSQL},
+            {"SQLite backslash is plain", "50\\%", {none, none, none, none, none}, Dialect::SQLite},
+            {"PostgreSQL backslash escapes", "50\\%", {{"Migraine"}, none, none, none, none}, Dialect::PostgreSQL},
+        };
+        for (const Dialect dialect : {Dialect::SQLite, Dialect::PostgreSQL}) {
+            const char *prefix = dialect == Dialect::SQLite ? "sqlite" : "postgresql";
+            for (const Case &c : cases) {
+                if (c.only && *c.only != dialect)
+                    continue;
+                QList<QStringList> expected;
+                for (const auto &list : c.expected)
+                    expected << sorted(list);
+                QTest::addRow("%s: %s", prefix, c.name) << dialect << c.text << expected;
+            }
+        }
+    }
+
+    void search()
+    {
+        QFETCH(Dialect, dialect);
+        QFETCH(QString, text);
+        QFETCH(QList<QStringList>, expected);
+        CALIORA_REQUIRE_DIALECT(dialect);
+        Fixture f(dialect);
+
+        caliora::test::CapturedOutput output;
+        f.page->search_input->setText(text);
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(sorted(column_texts(f.page.get()->*tabs[i].table)), expected[i]);
+        QCOMPARE(output.err(), QString());
+    }
+
+    void cells_data() { caliora::test::add_dialect_rows(); }
+    void cells()
+    {
+        QFETCH(Dialect, dialect);
+        CALIORA_REQUIRE_DIALECT(dialect);
+        Fixture f(dialect);
+        HealthToolsPage &page = *f.page;
+
+        page.search_input->setText(QStringLiteral("i"));
+        auto *influenza = find_row(page.disease_table, QStringLiteral("Influenza"));
+        QVERIFY(influenza);
+        QCOMPARE(page.disease_table->item(influenza->row(), 1)->text(), QStringLiteral("Fever, Cough"));
+        QCOMPARE(page.disease_table->item(influenza->row(), 2)->text(), QStringLiteral("Rest, Fluids"));
+        const auto stored = f.session->search<db::Disease>({QStringLiteral("name")}, QStringLiteral("Influenza"));
+        QCOMPARE(influenza->data(Qt::UserRole).toLongLong(), stored.first().id.value());
+
+        auto *migraine = find_row(page.disease_table, QStringLiteral("Migraine"));
+        QVERIFY(migraine);
+        QCOMPARE(page.disease_table->item(migraine->row(), 2)->text(), QString()); // "[]"
+
+        page.search_input->setText(QStringLiteral("j11"));
+        auto *billable = find_row(page.icd_table, QStringLiteral("J11.1"));
+        auto *header = find_row(page.icd_table, QStringLiteral("J11"));
+        QVERIFY(billable && header);
+        QCOMPARE(page.icd_table->item(billable->row(), 2)->text(), QStringLiteral("True"));
+        QCOMPARE(page.icd_table->item(header->row(), 2)->text(), QString());
+
+        // Blanks alone empty every table; no query runs (a dropped table would be reported).
+        f.database.exec(QStringLiteral("DROP TABLE drugs"));
+        caliora::test::CapturedOutput output;
+        page.search_input->setText(QStringLiteral("   "));
+        for (const Tab &tab : tabs)
+            QCOMPARE((page.*tab.table)->rowCount(), 0);
+        QCOMPARE(output.err(), QString());
+    }
+
+    void detail_dialog_data()
+    {
+        QTest::addColumn<Dialect>("dialect");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QStringList>("rows");
+
+        for (const Dialect dialect : {Dialect::SQLite, Dialect::PostgreSQL}) {
+            const QByteArray p = dialect == Dialect::SQLite ? "sqlite: " : "postgresql: ";
+            QTest::newRow(p + "disease with list literals, missing and empty fields")
+                << dialect << 0 << "Influenza" << "Influenza" << "Disease Details" << "Influenza"
+                << QStringList{"Name:|Influenza", "Symptoms:|• Fever\n• Cough", "Treatment:|• Rest\n• Fluids",
+                               "ICD Code:|J11", "Causes:|Influenza virus"};
+            // "[]" is not empty as stored, so its row stays, with an empty value.
+            QTest::newRow(p + "stored empty list keeps its row")
+                << dialect << 0 << "Migraine" << "Migraine" << "Disease Details" << "Migraine"
+                << QStringList{"Name:|Migraine", "Symptoms:|Headache in 50% of attacks", "Treatment:|"};
+            QTest::newRow(p + "ICD level 3")
+                << dialect << 1 << "J11" << "J11.1" << "ICD-10 Details" << "J11.1"
+                << QStringList{"Code:|J11.1", "Description:|Influenza with fever", "Short Description:|Flu, fever",
+                               "Level:|3"};
+            QTest::newRow(p + "ICD level 0 has no level row")
+                << dialect << 1 << "J11" << "J11" << "ICD-10 Details" << "J11"
+                << QStringList{"Code:|J11", "Description:|Influenza, virus not identified"};
+            QTest::newRow(p + "drug")
+                << dialect << 2 << "metformin" << "Metformin" << "Drug Details" << "Metformin"
+                << QStringList{"Name:|Metformin", "Generic Name:|Metformin hydrochloride",
+                               "Classification:|Biguanide", "Indications:|Type 2 diabetes"};
+            QTest::newRow(p + "only the first field set")
+                << dialect << 3 << "digoxin" << "Digoxin" << "Antidote Details" << "Digoxin"
+                << QStringList{"Poison:|Digoxin"};
+            QTest::newRow(p + "normal value without analyte has an empty header")
+                << dialect << 4 << "%" << "" << "Normal Value Details" << ""
+                << QStringList{"Specimen:|Urine", "Alt Range:|none"};
+        }
+    }
+
+    void detail_dialog()
+    {
+        QFETCH(Dialect, dialect);
+        QFETCH(int, tab);
+        QFETCH(QString, search);
+        QFETCH(QString, row);
+        QFETCH(QString, title);
+        QFETCH(QString, header);
+        QFETCH(QStringList, rows);
+        CALIORA_REQUIRE_DIALECT(dialect);
+        Fixture f(dialect);
+
+        f.page->search_input->setText(search);
+        QTableWidget *table = f.page.get()->*tabs[tab].table;
+        auto *first = find_row(table, row);
+        QVERIFY(first);
+        // Any cell of the row opens the row's dialog, not only the first.
+        QTableWidgetItem *clicked = table->item(first->row(), table->columnCount() - 1);
+        QVERIFY(clicked);
+
+        caliora::test::CapturedOutput output;
+        const auto shown = caliora::test::capture_detail_dialog([&] { emit table->itemDoubleClicked(clicked); });
+        QVERIFY(shown);
+        QCOMPARE(shown->title, title);
+        QCOMPARE(shown->header, header);
+        QCOMPARE(shown->rows, rows);
+        QCOMPARE(shown->size, QSize(500, 600));
+        QCOMPARE(shown->header_style,
+                 QStringLiteral("font-size: 16px; font-weight: bold; color: #00a8ff; margin-bottom: 10px;"));
+        QVERIFY(shown->top_level);
+        QCOMPARE(shown->opened, 1);
+        QCOMPARE(shown->result, int(QDialog::Accepted));
+        QCOMPARE(output.err(), QString());
+    }
+
+    void deleted_record_opens_nothing_data() { caliora::test::add_dialect_rows(); }
+    void deleted_record_opens_nothing()
+    {
+        QFETCH(Dialect, dialect);
+        CALIORA_REQUIRE_DIALECT(dialect);
+        Fixture f(dialect);
+
+        f.page->search_input->setText(QStringLiteral("aspirin"));
+        QTableWidgetItem *item = f.page->drug_table->item(0, 1);
+        QVERIFY(item);
+        f.session->delete_row(db::Drug::table(), f.page->drug_table->item(0, 0)->data(Qt::UserRole).toLongLong());
+        f.session->commit();
+
+        caliora::test::CapturedOutput output;
+        const auto shown =
+            caliora::test::capture_detail_dialog([&] { emit f.page->drug_table->itemDoubleClicked(item); });
+        QVERIFY(!shown);
+        QCOMPARE(output.err(), QString());
+
+        // A row whose first cell carries no key opens nothing either.
+        f.page->drug_table->item(0, 0)->setData(Qt::UserRole, QVariant());
+        QVERIFY(!caliora::test::capture_detail_dialog([&] { emit f.page->drug_table->itemDoubleClicked(item); }));
+    }
+
+    void search_failure_data() { caliora::test::add_dialect_rows(); }
+    void search_failure()
+    {
+        QFETCH(Dialect, dialect);
+        CALIORA_REQUIRE_DIALECT(dialect);
+        Fixture f(dialect);
+        HealthToolsPage &page = *f.page;
+
+        page.search_input->setText(QStringLiteral("%"));
+        const QStringList old_drugs = sorted(column_texts(page.drug_table));
+        const QStringList old_antidotes = sorted(column_texts(page.antidote_table));
+        const QStringList old_values = sorted(column_texts(page.normal_values_table));
+
+        f.database.exec(QStringLiteral("DROP TABLE drugs"));
+        {
+            caliora::test::CapturedOutput output;
+            page.search_input->setText(QStringLiteral("%flu"));
+            QVERIFY2(output.err().contains(QStringLiteral("drugs")), qPrintable(output.err()));
+            // Refilled before the failing query; the rest keep the previous search's rows.
+            QCOMPARE(column_texts(page.disease_table), QStringList{"Influenza"});
+            QCOMPARE(sorted(column_texts(page.icd_table)), (QStringList{"J11", "J11.1"}));
+            QCOMPARE(sorted(column_texts(page.drug_table)), old_drugs);
+            QCOMPARE(sorted(column_texts(page.antidote_table)), old_antidotes);
+            QCOMPARE(sorted(column_texts(page.normal_values_table)), old_values);
+        }
+
+        if (dialect == Dialect::PostgreSQL) {
+            // The server rejects every statement of the failed transaction until a rollback,
+            // which only the notes page does; the next keystroke still runs the search and
+            // reports again.
+            caliora::test::CapturedOutput output;
+            page.search_input->setText(QStringLiteral("%fl"));
+            QVERIFY2(output.err().contains(QStringLiteral("transaction")), qPrintable(output.err()));
+            return;
+        }
+
+        // On SQLite the next keystroke searches again and succeeds once the table is back.
+        f.database.create_tables();
+        db::Drug drug;
+        drug.name = QStringLiteral("Oseltamivir");
+        drug.indications = QStringLiteral("Influenza");
+        f.session->add(drug);
+        f.session->commit();
+        caliora::test::CapturedOutput output;
+        page.search_input->setText(QStringLiteral("%fl"));
+        QCOMPARE(output.err(), QString());
+        QCOMPARE(column_texts(page.drug_table), QStringList{"Oseltamivir"});
+        QCOMPARE(column_texts(page.antidote_table), QStringList());
+    }
+
+    void formatter_failure_keeps_placed_cells()
+    {
+        caliora::test::TestDatabase database(Dialect::SQLite);
+        database.create_tables();
+        db::Session session(database.engine());
+        add_fixture(session);
+        db::Disease broken;
+        broken.name = QStringLiteral("Brucellosis");
+        broken.symptoms = QStringLiteral("[{['a']: 1}]"); // reads, but a list cannot be a key
+        session.add(broken);
+        session.commit();
+        HealthToolsPage page(session);
+
+        page.search_input->setText(QStringLiteral("j11"));
+        const QStringList old_icd = sorted(column_texts(page.icd_table));
+        QVERIFY(!old_icd.isEmpty());
+
+        caliora::test::CapturedOutput output;
+        page.search_input->setText(QStringLiteral("bru"));
+        QVERIFY(!output.err().isEmpty());
+        // The row being filled keeps its first cell; the later tables keep their old rows.
+        QCOMPARE(page.disease_table->rowCount(), 1);
+        QCOMPARE(page.disease_table->item(0, 0)->text(), QStringLiteral("Brucellosis"));
+        QVERIFY(!page.disease_table->item(0, 1));
+        QCOMPARE(sorted(column_texts(page.icd_table)), old_icd);
+
+        // The half-filled row carries no key (it is stored after the cells), so give it one:
+        // the record's dialog cannot be built either, and none opens.
+        QTableWidgetItem *item = page.disease_table->item(0, 0);
+        QVERIFY(!item->data(Qt::UserRole).isValid());
+        item->setData(Qt::UserRole, broken.id.value());
+        caliora::test::CapturedOutput detail_output;
+        QVERIFY(!caliora::test::capture_detail_dialog([&] { emit page.disease_table->itemDoubleClicked(item); }));
+        QVERIFY(!detail_output.err().isEmpty());
+    }
+
+    void dialog_layout()
+    {
+        QVariantMap record{{"name", "Influenza"}, {"symptoms", "['Fever', 'Cough']"}, {"level", 0},
+                           {"is_billable", false}, {"icd_code", QString()}};
+        const caliora::ui::FieldConfig config{{"Name", "name"}, {"Symptoms", "symptoms"}, {"Level", "level"},
+                                              {"Billable", "is_billable"}, {"ICD Code", "icd_code"}};
+        caliora::ui::GenericDetailDialog dialog(QStringLiteral("Disease Details"), record, config);
+
+        QCOMPARE(caliora::test::detail_rows(dialog),
+                 (QStringList{"Name:|Influenza", "Symptoms:|• Fever\n• Cough"}));
+        QVERIFY(!dialog.parentWidget());
+        QVERIFY(dialog.scroll_area->widgetResizable());
+        QCOMPARE(dialog.scroll_area->frameShape(), QFrame::NoFrame);
+        QCOMPARE(dialog.scroll_area->styleSheet(), QStringLiteral("background-color: transparent;"));
+        QCOMPARE(dialog.scroll_area->widget()->styleSheet(), QStringLiteral("background-color: transparent;"));
+        QCOMPARE(dialog.form_layout->labelAlignment(), Qt::AlignRight | Qt::AlignTop);
+        QCOMPARE(dialog.button_box->standardButtons(), QDialogButtonBox::Close);
+
+        auto *key = qobject_cast<QLabel *>(dialog.form_layout->itemAt(1, QFormLayout::LabelRole)->widget());
+        auto *value = qobject_cast<QLabel *>(dialog.form_layout->itemAt(1, QFormLayout::FieldRole)->widget());
+        QCOMPARE(key->styleSheet(), QStringLiteral("color: #00a8ff; font-weight: bold; font-size: 14px;"));
+        QCOMPARE(value->styleSheet(), QStringLiteral("color: #e0e0e0; font-size: 14px;"));
+        QVERIFY(value->wordWrap());
+        QCOMPARE(value->textInteractionFlags(), Qt::TextSelectableByMouse);
+        QCOMPARE(value->textFormat(), Qt::AutoText);
+        QCOMPARE(dialog.header_label->textFormat(), Qt::AutoText);
+
+        // Run for real, the dialog is modal and Escape ends it.
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            QVERIFY(QApplication::activeModalWidget() == &dialog);
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        });
+        caliora::ui::run_detail_dialog(dialog);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    }
+};
+
+CALIORA_TEST_MAIN(TestGuiHealthTools)
+#include "test_gui_health_tools.moc"
