@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -153,8 +154,11 @@ private slots:
             QCOMPARE(card.tab, want.tab);
             QVERIFY(page().tabs->widget(want.tab)->isAncestorOf(card.widget));
 
+            // "&" is doubled in a group box title so that it shows and makes no shortcut.
             auto *box = qobject_cast<QGroupBox *>(card.widget->parentWidget());
-            QCOMPARE(box ? box->title() : QString(), want.section);
+            QCOMPARE(box ? box->title().replace(u"&&"_s, u"&"_s) : QString(), want.section);
+            if (box)
+                QVERIFY(QKeySequence::mnemonic(box->title()).isEmpty());
 
             QGridLayout *grid = nullptr;
             for (auto *layout : card.widget->parentWidget()->findChildren<QGridLayout *>()) {

@@ -178,7 +178,9 @@ void CalculatorsPage::build_tab(int tab_index)
 
 std::pair<QGroupBox *, QGridLayout *> CalculatorsPage::create_section(const QString &title)
 {
-    auto *box = new QGroupBox(title);
+    // A group box reads a lone "&" as a mnemonic marker: it would hide the character and
+    // grab Alt+Space. Doubled, it shows as itself.
+    auto *box = new QGroupBox(QString(title).replace(u'&', u"&&"_s));
     auto *grid = new QGridLayout(box);
     grid->setSpacing(grid_spacing);
     return {box, grid};
