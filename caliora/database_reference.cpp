@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSet>
 #include <QUuid>
 
@@ -160,14 +162,18 @@ CuratedData read_curated_data(const QString &dataFolder)
     return data;
 }
 
-void create_missing_tables(Session &session)
+void create_missing_tables(Engine &engine)
 {
-    const QStringList existing = session.engine().existing_tables();
+    const QStringList existing = engine.existing_tables();
+    QSqlDatabase connection = engine.connection();
     for (const Table *table : all_tables()) {
         if (existing.contains(table->name))
             continue;
-        for (const QString &statement : create_table_statements(*table, session.dialect()))
-            session.execute(statement, {}, true);
+        for (const QString &statement : create_table_statements(*table, engine.dialect())) {
+            QSqlQuery query(connection);
+            if (!query.exec(statement))
+                throw DatabaseError(query.lastError().text().simplified());
+        }
     }
 }
 
@@ -190,9 +196,9 @@ BuildOutcome build_reference_database(const QString &databasePath, const Curated
             connection.sqlitePath = buildPath;
             connection.url = QStringLiteral("sqlite:///") + buildPath;
             Engine buildEngine(connection);
+            create_missing_tables(buildEngine);
             Session session(buildEngine);
             inOneTransaction(session, [&] {
-                create_missing_tables(session);
                 for (const CuratedTable &table : data.tables) {
                     for (const QVariantMap &row : table.rows)
                         session.insert_row(*table.table, row);
@@ -216,8 +222,8 @@ BuildOutcome build_reference_database(const QString &databasePath, const Curated
 RefreshSummary refresh_reference_tables(Session &session, const CuratedData &data)
 {
     RefreshSummary summary;
+    create_missing_tables(session.engine());
     inOneTransaction(session, [&] {
-        create_missing_tables(session);
         for (const CuratedTable &table : data.tables) {
             if (!table.present) {
                 summary.keptTables << table.table->name;
@@ -236,8 +242,8 @@ ImportSummary import_icd10_codes(Session &session, const QList<Icd10OrderEntry> 
 {
     const Table &table = ICD10Code::table();
     ImportSummary summary;
+    create_missing_tables(session.engine());
     inOneTransaction(session, [&] {
-        create_missing_tables(session);
 
         QSet<QString> existing;
         QSqlQuery query = session.execute(QStringLiteral("SELECT code FROM %1").arg(table.name));

@@ -58,9 +58,11 @@ QList<QVariantMap> read_curated_table(const Table &table, const QString &path);
 // its table stays as it is (empty in a new database) and a message says so.
 CuratedData read_curated_data(const QString &dataFolder);
 
-// Creates the tables the database lacks, inside the session's transaction, with the same
-// statements as init_db (create_table_statements).
-void create_missing_tables(Session &session);
+// Creates the tables the database lacks with the statements init_db uses
+// (create_table_statements), each taking effect at once as in init_db; unlike init_db it
+// throws DatabaseError on failure. PostgreSQL cannot prepare these statements, so they
+// run on the engine's connection directly, before a session's transaction begins.
+void create_missing_tables(Engine &engine);
 
 enum class BuildOutcome { Built, LeftAlone };
 
@@ -78,7 +80,7 @@ struct RefreshSummary
 
 // Replaces the rows of each reference table whose curated file is present with the
 // curated rows, in one transaction that is committed at the end and rolled back on any
-// failure. Creates missing tables first. Notes and the tables without a curated file are
+// failure. Creates missing tables first (they stay, empty, after a failure). Notes and the tables without a curated file are
 // left untouched. The session must have nothing pending. Throws DatabaseError.
 RefreshSummary refresh_reference_tables(Session &session, const CuratedData &data);
 
