@@ -97,13 +97,19 @@ class TestGuiCalculators : public QObject
     Q_OBJECT
 
     std::unique_ptr<PageFixture> m_fixture;
-    CalculatorsPage &page() { return m_fixture->page; }
+    // A fresh page per test, made on first use so that a test can pin a locale first.
+    CalculatorsPage &page()
+    {
+        if (!m_fixture)
+            m_fixture = std::make_unique<PageFixture>();
+        return m_fixture->page;
+    }
 
 private slots:
-    void init() { m_fixture = std::make_unique<PageFixture>(); }
     void cleanup()
     {
-        QVERIFY(!QFileInfo::exists(m_fixture->databasePath));
+        if (m_fixture)
+            QVERIFY(!QFileInfo::exists(m_fixture->databasePath));
         m_fixture.reset();
     }
 
@@ -313,12 +319,10 @@ private slots:
         QFETCH(QString, expected);
         QFETCH(bool, german);
 
+        // Widgets take the default locale when they are made, so it is pinned first.
         std::unique_ptr<GermanLocale> locale;
-        if (german) {
-            // Widgets take the default locale when they are made: build the page anew.
+        if (german)
             locale = std::make_unique<GermanLocale>();
-            m_fixture = std::make_unique<PageFixture>();
-        }
         QLabel *result = prepare(page());
         QCOMPARE(result->text(), u"-"_s);
         QPushButton *button = actionButtonOf(page(), result);
