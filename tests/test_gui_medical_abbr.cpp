@@ -1,0 +1,202 @@
+#include "support/test_support.h"
+
+#include "ui/medical_abbr_view.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTimer>
+
+using caliora::db::Dialect;
+using caliora::ui::MedicalAbbrView;
+namespace db = caliora::db;
+
+namespace {
+
+// Insertion order is the order the page shows before any filter.
+const QList<std::pair<const char *, const char *>> fixture_rows = {
+    {"BP", "Blood pressure"},
+    {"ÄBD", "Ärztlicher Bereitschaftsdienst"},
+    {"SpO2", "Oxygen saturation in %"},
+    {"pH_a", "Arterial pH"},
+    {"BPM", "Beats per minute"},
+};
+
+QStringList all_abbreviations()
+{
+    QStringList list;
+    for (const auto &row : fixture_rows)
+        list << QString::fromUtf8(row.first);
+    return list;
+}
+
+void add_fixture(db::Session &session)
+{
+    for (const auto &[abbreviation, term] : fixture_rows) {
+        db::MedicalAbbreviation record;
+        record.abbreviation = QString::fromUtf8(abbreviation);
+        record.term = QString::fromUtf8(term);
+        session.add(record);
+    }
+    session.commit();
+}
+
+QStringList column_texts(const QTableWidget *table, int column = 0)
+{
+    QStringList texts;
+    for (int row = 0; row < table->rowCount(); ++row)
+        texts << (table->item(row, column) ? table->item(row, column)->text() : QStringLiteral("<no cell>"));
+    return texts;
+}
+
+struct Fixture
+{
+    explicit Fixture(Dialect dialect)
+        : database(dialect)
+    {
+        database.create_tables();
+        session = std::make_unique<db::Session>(database.engine());
+        add_fixture(*session);
+        page = std::make_unique<MedicalAbbrView>(*session);
+    }
+    caliora::test::TestDatabase database;
+    std::unique_ptr<db::Session> session;
+    std::unique_ptr<MedicalAbbrView> page;
+};
+
+} // namespace
+
+class TestGuiMedicalAbbr : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void construction_data() { caliora::test::add_dialect_rows(); }
+    void construction()
+    {
+        QFETCH(Dialect, dialect);
+        CALIORA_REQUIRE_DIALECT(dialect);
+        Fixture f(dialect);
+        MedicalAbbrView &page = *f.page;
+
+        const auto title = page.findChildren<QLabel *>().first();
+        QCOMPARE(title->text(), QStringLiteral("Medical Terms & Abbreviations"));
+        QCOMPARE(title->styleSheet(), QStringLiteral("font-size: 20px; font-weight: bold; color: #00a8ff;"));
+        QCOMPARE(page.search_input->placeholderText(), QStringLiteral("Search abbreviations or terms..."));
+        QCOMPARE(page.search_input->minimumWidth(), 300);
+        QCOMPARE(page.search_input->maximumWidth(), 300);
+        QVERIFY(page.findChildren<QPushButton *>().isEmpty());
+
+        QCOMPARE(page.table->columnCount(), 2);
+        QCOMPARE(page.table->horizontalHeaderItem(0)->text(), QStringLiteral("Abbreviation"));
+        QCOMPARE(page.table->horizontalHeaderItem(1)->text(), QStringLiteral("Full Term"));
+        QCOMPARE(page.table->horizontalHeader()->sectionResizeMode(0), QHeaderView::ResizeToContents);
+        QCOMPARE(page.table->horizontalHeader()->sectionResizeMode(1), QHeaderView::Stretch);
+        QVERIFY(!page.table->alternatingRowColors());
+        QCOMPARE(page.table->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QCOMPARE(page.table->selectionBehavior(), QAbstractItemView::SelectRows);
+
+        // Every record at once, in the order read.
+        QCOMPARE(column_texts(page.table), all_abbreviations());
+        QCOMPARE(page.table->item(1, 1)->text(), QStringLiteral("Ärztlicher Bereitschaftsdienst"));
+        QCOMPARE(page.all_data.size(), fixture_rows.size());
+    }
+
+    void debounce()
+    {
+        Fixture f(Dialect::SQLite);
+        MedicalAbbrView &page = *f.page;
+        QSignalSpy fired(page.search_timer, &QTimer::timeout);
+
+        QTest::keyClicks(page.search_input, QStringLiteral("blood"));
+        QVERIFY(page.search_timer->isActive());
+        QVERIFY(page.search_timer->isSingleShot());
+        QCOMPARE(page.search_timer->interval(), 300);
+        QCOMPARE(fired.count(), 0);
+        QCOMPARE(column_texts(page.table), all_abbreviations()); // nothing yet
+
+        // Let the pending timeout come now rather than after a real 300 ms.
+        page.search_timer->start(0);
+        QTRY_COMPARE(fired.count(), 1);
+        QVERIFY(!page.search_timer->isActive());
+        QCOMPARE(column_texts(page.table), QStringList{"BP"});
+
+        // Clearing shows everything again, after the same delay.
+        page.search_input->clear();
+        QVERIFY(page.search_timer->isActive());
+        QCOMPARE(page.search_timer->interval(), 300);
+        QCOMPARE(column_texts(page.table), QStringList{"BP"});
+        page.search_timer->start(0);
+        QTRY_COMPARE(fired.count(), 2);
+        QCOMPARE(column_texts(page.table), all_abbreviations());
+    }
+
+    void filter_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("abbreviation, any case") << "bp" << QStringList{"BP", "BPM"};
+        QTest::newRow("term") << "PRESSURE" << QStringList{"BP"};
+        QTest::newRow("minute") << "Minute" << QStringList{"BPM"};
+        QTest::newRow("non-ASCII capital found by its small letter") << "ä" << QStringList{"ÄBD"};
+        QTest::newRow("non-ASCII word") << "ärztlicher" << QStringList{"ÄBD"};
+        QTest::newRow("percent is a plain character") << "%" << QStringList{"SpO2"};
+        QTest::newRow("underscore is a plain character") << "_" << QStringList{"pH_a"};
+        QTest::newRow("outer blanks ignored") << "  blood pressure\t" << QStringList{"BP"};
+        QTest::newRow("inner blanks take part") << "blood  pressure" << QStringList{};
+        QTest::newRow("empty shows all") << "" << all_abbreviations();
+        QTest::newRow("blanks show all") << "   " << all_abbreviations();
+    }
+
+    void filter()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        Fixture f(Dialect::SQLite);
+
+        // The filter reads nothing from the database.
+        f.database.exec(QStringLiteral("DROP TABLE medical_abbreviations"));
+        caliora::test::CapturedOutput output;
+        f.page->search_input->setText(QStringLiteral("x"));
+        f.page->filter_data();
+        f.page->search_input->setText(text);
+        f.page->filter_data();
+        QCOMPARE(column_texts(f.page->table), expected);
+        QCOMPARE(output.err(), QString());
+    }
+
+    void click_selects_row_and_double_click_edits_nothing()
+    {
+        Fixture f(Dialect::SQLite);
+        MedicalAbbrView &page = *f.page;
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+
+        const QPoint cell = page.table->visualItemRect(page.table->item(2, 1)).center();
+        QTest::mouseClick(page.table->viewport(), Qt::LeftButton, {}, cell);
+        QVERIFY(page.table->selectionModel()->isRowSelected(2, {}));
+        QTest::mouseDClick(page.table->viewport(), Qt::LeftButton, {}, cell);
+        QTest::keyClicks(page.table, QStringLiteral("zz"));
+        QVERIFY(page.table->viewport()->findChildren<QLineEdit *>().isEmpty());
+        QCOMPARE(page.table->item(2, 1)->text(), QStringLiteral("Oxygen saturation in %"));
+    }
+
+    void construction_query_is_not_guarded_data() { caliora::test::add_dialect_rows(); }
+    void construction_query_is_not_guarded()
+    {
+        QFETCH(Dialect, dialect);
+        CALIORA_REQUIRE_DIALECT(dialect);
+        caliora::test::TestDatabase database(dialect);
+        database.create_tables();
+        database.exec(QStringLiteral("DROP TABLE medical_abbreviations"));
+        db::Session session(database.engine());
+        QVERIFY_THROWS_EXCEPTION(db::DatabaseError, MedicalAbbrView page(session));
+    }
+};
+
+CALIORA_TEST_MAIN(TestGuiMedicalAbbr)
+#include "test_gui_medical_abbr.moc"
