@@ -4,6 +4,7 @@
 #include "utils/resource_utils.h"
 
 #include <QAtomicInt>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -62,11 +63,24 @@ QString sqlErrorText(const QSqlError &error)
         message = error.driverText().trimmed();
     if (message.isEmpty())
         message = QStringLiteral("unknown database error");
-    // Reports are one line each; the client library breaks its messages over several.
-    QStringList parts = message.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (QString &part : parts)
-        part = part.trimmed();
-    return parts.join(QLatin1Char(' '));
+    // Reports are one line each. The PostgreSQL client breaks its messages over several
+    // lines, with a severity word in front, a query excerpt and the SQLSTATE code after.
+    static const QRegularExpression sqlState(QStringLiteral("^\\([0-9A-Z]{5}\\)$"));
+    QStringList parts;
+    const QStringList lines = message.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString part = lines[i].trimmed();
+        if (part.startsWith(QLatin1String("LINE ")) && i + 1 < lines.size()) {
+            ++i; // the caret line under the excerpt
+            continue;
+        }
+        if (part.isEmpty() || sqlState.match(part).hasMatch())
+            continue;
+        if (part.startsWith(QLatin1String("ERROR:")))
+            part = part.mid(6).trimmed();
+        parts << part;
+    }
+    return parts.isEmpty() ? message.simplified() : parts.join(QLatin1Char(' '));
 }
 
 QString declaredType(const Column &column, Dialect dialect)

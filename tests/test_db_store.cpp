@@ -299,7 +299,8 @@ private slots:
                 session.commit();
                 QFAIL("a 250-character title must be refused");
             } catch (const db::DatabaseError &error) {
-                QVERIFY2(error.text().contains(QLatin1String("too long")), qPrintable(error.text()));
+                // The server's message alone, on one line, without severity or SQLSTATE.
+                QCOMPARE(error.text(), QStringLiteral("value too long for type character varying(200)"));
             }
             session.rollback();
             QCOMPARE(session.count(db::Note::table()), 0);
@@ -344,7 +345,14 @@ private slots:
         test::TestDatabase database(dialect);
         database.create_tables();
         db::Session session(database.engine());
-        QVERIFY_THROWS_EXCEPTION(db::DatabaseError, session.execute(QStringLiteral("SELECT * FROM no_such_table")));
+        try {
+            session.execute(QStringLiteral("SELECT * FROM no_such_table"));
+            QFAIL("the query must fail");
+        } catch (const db::DatabaseError &error) {
+            QVERIFY2(error.text().contains(QLatin1String("no_such_table")), qPrintable(error.text()));
+            QVERIFY2(!error.text().contains(QLatin1Char('\n')) && !error.text().contains(QLatin1String("LINE 1")),
+                     qPrintable(error.text()));
+        }
         if (dialect == Dialect::PostgreSQL) {
             // The server refuses everything until the session is rolled back.
             QVERIFY_THROWS_EXCEPTION(db::DatabaseError, session.count(db::Note::table()));
