@@ -481,6 +481,31 @@ private slots:
         QCOMPARE(column_texts(page.antidote_table), QStringList());
     }
 
+    void seeded_sample_rows_data() { caliora::test::add_dialect_rows(); }
+    void seeded_sample_rows()
+    {
+        QFETCH(Dialect, dialect);
+        CALIORA_REQUIRE_DIALECT(dialect);
+        caliora::test::TestDatabase database(dialect);
+        database.create_tables();
+        db::seed_db(database.engine());
+        db::Session session(database.engine());
+        HealthToolsPage page(session);
+
+        page.search_input->setText(QStringLiteral("diabetes"));
+        QCOMPARE(column_texts(page.disease_table), QStringList{"Diabetes Mellitus"});
+        QCOMPARE(column_texts(page.disease_table, 1), QStringList{"Increased thirst, frequent urination, fatigue"});
+        QCOMPARE(column_texts(page.icd_table), QStringList{"E11.9"});
+        QCOMPARE(column_texts(page.icd_table, 2), QStringList{"True"});
+        QCOMPARE(column_texts(page.drug_table), QStringList{"Metformin"});
+        QCOMPARE(column_texts(page.antidote_table), QStringList());
+
+        page.search_input->setText(QStringLiteral("a"));
+        QCOMPARE(sorted(column_texts(page.drug_table)), (QStringList{"Lisinopril", "Metformin"}));
+        QCOMPARE(column_texts(page.antidote_table), QStringList{"Acetaminophen"});
+        QCOMPARE(column_texts(page.antidote_table, 1), QStringList{"N-acetylcysteine"});
+    }
+
     void formatter_failure_keeps_placed_cells()
     {
         caliora::test::TestDatabase database(Dialect::SQLite);
