@@ -10,7 +10,7 @@ packages=(
   sqlite3
   postgresql postgresql-client
   xvfb xauth
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-noto-color-emoji
   desktop-file-utils
 )
 
