@@ -27,6 +27,9 @@ private slots:
     // A literal that reads but cannot be built reaches the caller as an error.
     void buildErrors_data();
     void buildErrors();
+
+    // Cost of a typical table cell; a figure to read, not a limit.
+    void benchmarkTypicalCell();
 };
 
 namespace {
@@ -389,6 +392,16 @@ void TestUiUtils::buildErrors()
             QCOMPARE(QString::fromUtf8(error.what()), message);
         }
     }
+}
+
+void TestUiUtils::benchmarkTypicalCell()
+{
+    const QVariant cell(QStringLiteral("['Fever', 'Cough', 'Headache', 'Fatigue', 'Nausea']"));
+    QString result;
+    QBENCHMARK {
+        result = format_list_data(cell);
+    }
+    QCOMPARE(result, QStringLiteral("Fever, Cough, Headache, Fatigue, Nausea"));
 }
 
 QTEST_GUILESS_MAIN(TestUiUtils)

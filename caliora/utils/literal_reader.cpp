@@ -409,7 +409,8 @@ private:
                     fail();
             }
         }
-        const std::u32string text = raw ? body : unescape(body, bytes);
+        const bool plain = raw || body.find(U'\\') == std::u32string::npos;
+        std::u32string text = plain ? std::move(body) : unescape(body, bytes);
         if (bytes) {
             std::string data;
             data.reserve(text.size());
@@ -417,7 +418,7 @@ private:
                 data += char(static_cast<unsigned char>(c));
             token.value = Value::from_bytes(std::move(data));
         } else {
-            token.value = Value::from_text(text);
+            token.value = Value::from_text(std::move(text));
         }
         return token;
     }

@@ -225,14 +225,17 @@ bool is_truthy(const Value &value)
 
 QString to_qstring(const std::u32string &text)
 {
-    QString out;
-    out.reserve(qsizetype(text.size()));
+    qsizetype units = 0;
+    for (char32_t c : text)
+        units += c >= 0x10000 ? 2 : 1;
+    QString out(units, Qt::Uninitialized);
+    QChar *data = out.data();
     for (char32_t c : text) {
         if (c >= 0x10000) {
-            out += QChar(QChar::highSurrogate(c));
-            out += QChar(QChar::lowSurrogate(c));
+            *data++ = QChar(QChar::highSurrogate(c));
+            *data++ = QChar(QChar::lowSurrogate(c));
         } else {
-            out += QChar(char16_t(c));
+            *data++ = QChar(char16_t(c));
         }
     }
     return out;

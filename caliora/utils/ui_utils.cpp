@@ -97,6 +97,7 @@ QString join_items(const std::vector<Value> &elements, const QString &mode)
     // Only the top level is filtered; the drop test comes before trimming, so an
     // element of blanks stays as an empty entry.
     QStringList items;
+    items.reserve(qsizetype(elements.size()));
     for (const Value &element : elements) {
         if (literal::is_truthy(element))
             items << literal::trim_unicode_space(literal::to_text(element));
