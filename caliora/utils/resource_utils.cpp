@@ -2,17 +2,18 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace caliora {
 
 namespace {
 
-const QString kInternalFolder = QStringLiteral("_internal");
-
+// No global QString objects here: the bundle's first-start step resolves paths while
+// static objects are still being constructed, before main() runs.
 QString packagedBaseFolder(const QString &executableFolder)
 {
-    const QFileInfo internal(QDir(executableFolder).filePath(kInternalFolder));
+    const QFileInfo internal(QDir(executableFolder).filePath(QStringLiteral("_internal")));
     // A file named "_internal" does not count; only a folder does.
     return internal.isDir() ? internal.absoluteFilePath() : executableFolder;
 }
@@ -55,13 +56,23 @@ ResourceLayout detect_layout(const QString &executableFolder)
     return ResourceLayout::Source;
 }
 
+QString find_project_folder(const QString &executableFolder)
+{
+    QDir dir(executableFolder);
+    do {
+        QFile marker(dir.filePath(QString::fromLatin1(kProjectFolderMarker)));
+        if (marker.open(QIODevice::ReadOnly)) {
+            const QString folder = QString::fromUtf8(marker.readAll()).trimmed();
+            if (!folder.isEmpty())
+                return folder;
+        }
+    } while (dir.cdUp());
+    return executableFolder;
+}
+
 QString source_project_folder()
 {
-#ifdef CALIORA_PROJECT_DIR
-    return QStringLiteral(CALIORA_PROJECT_DIR);
-#else
-    return executable_folder();
-#endif
+    return find_project_folder(executable_folder());
 }
 
 QString get_resource_path(const QString &relative_path)

@@ -24,6 +24,15 @@ QString executable_folder();
 // "_internal" folder) holds a resource file, source otherwise.
 ResourceLayout detect_layout(const QString &executableFolder);
 
+// The build writes this file into the top folder of its build tree, naming the project
+// folder of the source tree; it is never installed. Only programs in the source layout
+// look for it, so installed programs carry no build path.
+inline constexpr char kProjectFolderMarker[] = "caliora-project-folder.txt";
+
+// The project folder named by the marker in `executableFolder` or the nearest folder
+// above it; `executableFolder` itself when there is none.
+QString find_project_folder(const QString &executableFolder);
+
 // The project folder of the source tree this build came from.
 QString source_project_folder();
 
