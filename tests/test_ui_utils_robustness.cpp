@@ -325,13 +325,15 @@ private slots:
     // Numbers just within the digit limit, written in hexadecimal, still convert.
     void manyLargeNumbers()
     {
-        // 16^3500 - 1 has 4215 decimal digits.
+        // 16^3500 - 1 = 2^14000 - 1 has 4215 decimal digits.
         const QString cell = "[" + ("0x" + QString(3500, u'f') + ", ").repeated(50) + "]";
         const QStringList items = caliora::format_list_data(cell).split(QStringLiteral(", "));
         QCOMPARE(items.size(), 50);
-        for (const QString &item : items)
+        for (const QString &item : items) {
             QCOMPARE(item.size(), 4215);
-        QCOMPARE(items.first(), items.last());
+            QVERIFY(item.startsWith(QLatin1String("26299003673253117803")));
+            QVERIFY(item.endsWith(QLatin1String("02321801281720549375")));
+        }
     }
 };
 
