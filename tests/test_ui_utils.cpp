@@ -369,15 +369,15 @@ void TestUiUtils::buildErrors_data()
     QTest::addColumn<QString>("literal");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("list key") << "[{[]: 1}]" << "unhashable type: 'list'";
-    QTest::newRow("dictionary member") << "[{1, {}}]" << "unhashable type: 'dict'";
-    QTest::newRow("set key") << "[{set(): 1}]" << "unhashable type: 'set'";
-    QTest::newRow("list inside group key") << "[{(1, [2]): 1}]" << "unhashable type: 'list'";
-    QTest::newRow("inner fault first") << "[{(): {{}: 1}, []: 2}]" << "unhashable type: 'dict'";
-    QTest::newRow("deep inside") << "[[[{'a': {1, [2]}}]]]" << "unhashable type: 'list'";
-    QTest::newRow("in a group of lists") << "[{[]: 1}], [2]" << "unhashable type: 'list'";
+    QTest::newRow("list key") << "[{[]: 1}]" << "a list cannot be a dictionary key or a set member";
+    QTest::newRow("dictionary member") << "[{1, {}}]" << "a dictionary cannot be a dictionary key or a set member";
+    QTest::newRow("set key") << "[{set(): 1}]" << "a set cannot be a dictionary key or a set member";
+    QTest::newRow("list inside group key") << "[{(1, [2]): 1}]" << "a list cannot be a dictionary key or a set member";
+    QTest::newRow("inner fault first") << "[{(): {{}: 1}, []: 2}]" << "a dictionary cannot be a dictionary key or a set member";
+    QTest::newRow("deep inside") << "[[[{'a': {1, [2]}}]]]" << "a list cannot be a dictionary key or a set member";
+    QTest::newRow("in a group of lists") << "[{[]: 1}], [2]" << "a list cannot be a dictionary key or a set member";
     QTest::newRow("whole number too large for a sum")
-        << "[1" + QString(400, u'0') + "+1j]" << "int too large to convert to float";
+        << "[1" + QString(400, u'0') + "+1j]" << "whole number too large for a real number";
 }
 
 void TestUiUtils::buildErrors()

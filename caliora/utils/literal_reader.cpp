@@ -600,7 +600,7 @@ private:
             const auto result = std::from_chars(n.digits.data(), n.digits.data() + n.digits.size(), re);
             if (result.ec != std::errc()) {
                 if (m_build_error.empty())
-                    m_build_error = "int too large to convert to float";
+                    m_build_error = "whole number too large for a real number";
                 re = HUGE_VAL;
             }
             if (n.negative)

@@ -467,7 +467,7 @@ void append_sized(std::string &key, char tag, const char *data, std::size_t size
 
 [[noreturn]] void throw_unhashable(const char *type)
 {
-    throw LiteralBuildError(std::string("unhashable type: '") + type + "'");
+    throw LiteralBuildError(std::string("a ") + type + " cannot be a dictionary key or a set member");
 }
 
 void append_key(std::string &key, const Value &value)
@@ -500,7 +500,7 @@ void append_key(std::string &key, const Value &value)
             append_key(key, item);
         return;
     case Kind::List: throw_unhashable("list");
-    case Kind::Dict: throw_unhashable("dict");
+    case Kind::Dict: throw_unhashable("dictionary");
     case Kind::Set: throw_unhashable("set");
     }
 }
