@@ -14,6 +14,11 @@ packages=(
   desktop-file-utils
 )
 
+# The test command also fuzzes the list-literal reader, which needs clang's libFuzzer.
+if [ "${1:-}" = "--for-tests" ]; then
+  packages+=(clang libclang-rt-dev)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -30,7 +35,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # The tests check that results ignore the C library's locale, under a German one too.
-if [ "${1:-}" = "--with-test-locale" ] && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+if [ "${1:-}" = "--for-tests" ] && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   SUDO=""
   if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
   if ! dpkg-query -W -f='${Status}' locales 2>/dev/null | grep -q "install ok installed"; then

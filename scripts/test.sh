@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${CALIORA_BUILD_DIR:-$root/build}
-"$root/scripts/install-deps.sh" --with-test-locale
+"$root/scripts/install-deps.sh" --for-tests
 "$root/scripts/build.sh"
 
 cluster=$(mktemp -d /tmp/caliora-pg.XXXXXX)
