@@ -77,6 +77,8 @@ MedicalConverterView::MedicalConverterView(db::Session &session, QWidget *parent
 
 void MedicalConverterView::init_categories()
 {
+    // Items take their size when added; the style sheet's item padding must be known by then.
+    category_list->ensurePolished();
     for (const UnitCategory &category : UNIT_CATEGORIES) {
         const QString name = category.name.toString();
         category_list->addItem(name);
