@@ -1,60 +1,17 @@
-// Start-up: data store, application, style sheet, tables, the one session, the window.
+// Start-up: data store, application, style sheet, tables, the one session, the window
+// (ui/startup.h). A failure while building the window ends the process with status 1.
 
 #include "database.h"
-#include "ui/application.h"
-#include "ui/main_window.h"
+#include "ui/startup.h"
 #include "utils/diagnostics.h"
-#include "utils/resource_utils.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QStringDecoder>
-
-#include <memory>
-
-namespace {
-
-// Applies the application style sheet. Throws when the file exists but cannot be read.
-void apply_style_sheet(QApplication &app)
-{
-    const QString path = caliora::get_resource_path(QStringLiteral("caliora/styles/modern.qss"));
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        caliora::print_line(QStringLiteral("Stylesheet not found, using default."));
-        return;
-    }
-    QFile file(path);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw std::runtime_error("cannot read style sheet " + path.toStdString() + ": "
-                                 + (info.isDir() ? std::string("is a directory")
-                                                 : file.errorString().toStdString()));
-    const QByteArray bytes = file.readAll();
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        throw std::runtime_error("cannot decode style sheet " + path.toStdString());
-    app.setStyleSheet(text);
-}
-
-int run(int &argc, char **argv)
-{
-    caliora::db::load_data_store();
-    caliora::Application app(argc, argv);
-    apply_style_sheet(app);
-    caliora::db::init_db();
-    const std::unique_ptr<caliora::db::Session> session = caliora::db::SessionLocal();
-    caliora::ui::MainWindow window(*session);
-    window.show();
-    return app.exec();
-}
-
-} // namespace
+#include <exception>
 
 int main(int argc, char *argv[])
 {
     int status = 1;
     try {
-        status = run(argc, argv);
+        status = caliora::ui::run_application(argc, argv);
     } catch (const std::exception &error) {
         caliora::print_error(caliora::error_text(error));
         status = 1;

@@ -11,6 +11,7 @@ packages=(
   postgresql postgresql-client
   xvfb xauth
   fonts-dejavu-core fonts-noto-color-emoji
+  libbenchmark-dev
   desktop-file-utils
 )
 

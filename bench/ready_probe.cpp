@@ -1,0 +1,89 @@
+#include "ready_probe.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QWidget>
+#include <QWindow>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace caliora::bench {
+
+qint64 monotonic_ns()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+namespace {
+
+// The peak resident set of this process so far, in kilobytes (Linux: VmHWM). The
+// rusage of a child is no help here: it starts from the parent's peak at the fork.
+long peak_resident_kb()
+{
+    long kb = -1;
+    if (std::FILE *status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status)) {
+            if (std::strncmp(line, "VmHWM:", 6) == 0) {
+                kb = std::atol(line + 6);
+                break;
+            }
+        }
+        std::fclose(status);
+    }
+    return kb;
+}
+
+// Watches the window's paint events; the first time the event loop is about to block
+// after one of them, the window is on screen and start-up has settled.
+class IdleProbe : public QObject
+{
+public:
+    explicit IdleProbe(QWidget &window)
+        : QObject(&window)
+        , m_window(window)
+    {
+        window.installEventFilter(this);
+        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                this, &IdleProbe::onAboutToBlock);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == &m_window && event->type() == QEvent::Paint)
+            m_painted = true;
+        return false;
+    }
+
+private:
+    void onAboutToBlock()
+    {
+        if (m_reported || !m_painted || !m_window.windowHandle() || !m_window.windowHandle()->isExposed())
+            return;
+        m_reported = true;
+        const long long now = monotonic_ns();
+        std::printf("ready %lld %ld\n", now, peak_resident_kb());
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+    }
+
+    QWidget &m_window;
+    bool m_painted = false;
+    bool m_reported = false;
+};
+
+} // namespace
+
+void report_when_idle(QWidget &window)
+{
+    new IdleProbe(window);
+}
+
+} // namespace caliora::bench

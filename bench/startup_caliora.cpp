@@ -1,0 +1,24 @@
+// The program's own start-up (ui/startup.h) with one addition: once the main window is on
+// screen and the event loop idle, it prints the moment and quits (bench/ready_probe.h).
+
+#include "database.h"
+#include "ready_probe.h"
+#include "ui/main_window.h"
+#include "ui/startup.h"
+#include "utils/diagnostics.h"
+
+#include <exception>
+
+int main(int argc, char *argv[])
+{
+    int status = 1;
+    try {
+        status = caliora::ui::run_application(
+            argc, argv, [](caliora::ui::MainWindow &window) { caliora::bench::report_when_idle(window); });
+    } catch (const std::exception &error) {
+        caliora::print_error(caliora::error_text(error));
+        status = 1;
+    }
+    caliora::db::engine.reset();
+    return status;
+}
