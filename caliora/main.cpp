@@ -4,11 +4,13 @@
 #include "database.h"
 #include "ui/startup.h"
 #include "utils/diagnostics.h"
+#include "utils/shipped_database.h"
 
 #include <exception>
 
 int main(int argc, char *argv[])
 {
+    caliora::place_shipped_database_for_bundle();
     int status = 1;
     try {
         status = caliora::ui::run_application(argc, argv);

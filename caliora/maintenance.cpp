@@ -3,11 +3,13 @@
 
 #include "database.h"
 #include "utils/diagnostics.h"
+#include "utils/shipped_database.h"
 
 #include <QCoreApplication>
 
 int main(int argc, char *argv[])
 {
+    caliora::place_shipped_database_for_bundle();
     try {
         caliora::db::load_data_store();
         // The SQL drivers are plugins; Qt loads them only with an application object.

@@ -1,5 +1,8 @@
 #include "utils/shipped_database.h"
 
+#include "utils/diagnostics.h"
+#include "utils/resource_utils.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -39,6 +42,18 @@ ShippedDatabaseResult place_shipped_database(const QString &workingDatabasePath)
         return {Outcome::KeptExisting, {}};
     return {Outcome::Failed, QStringLiteral("Cannot put the shipped database %1 in place as %2: %3")
                                  .arg(shipped, workingDatabasePath, source.errorString())};
+}
+
+void place_shipped_database_for_bundle()
+{
+    const QString folder = executable_folder();
+    if (detect_layout(folder) != ResourceLayout::Packaged)
+        return;
+    const QString working = resolve_resource_path(QStringLiteral("caliora/emr_local.db"),
+                                                  ResourceLayout::Packaged, folder);
+    const ShippedDatabaseResult result = place_shipped_database(working);
+    if (result.outcome == ShippedDatabaseResult::Outcome::Failed)
+        print_error(result.error);
 }
 
 } // namespace caliora

@@ -28,4 +28,11 @@ QString shipped_database_path(const QString &workingDatabasePath);
 // that appears meanwhile (a second process starting) is kept.
 ShippedDatabaseResult place_shipped_database(const QString &workingDatabasePath);
 
+// For the running program: in the packaged layout, puts the bundle's shipped database in
+// place when there is no working database yet, so that a bundle fresh from its archive
+// starts on the reference data however it is launched. The source tree's database is the
+// developer's own and is left alone. A failed copy is reported on standard error; start-up
+// goes on and reports the database's own failure if there is one.
+void place_shipped_database_for_bundle();
+
 } // namespace caliora
