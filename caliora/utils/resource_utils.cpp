@@ -9,8 +9,6 @@ namespace caliora {
 
 namespace {
 
-// No global QString objects here: the bundle's first-start step resolves paths while
-// static objects are still being constructed, before main() runs.
 QString packagedBaseFolder(const QString &executableFolder)
 {
     const QFileInfo internal(QDir(executableFolder).filePath(QStringLiteral("_internal")));
