@@ -7,7 +7,12 @@ set -euo pipefail
 
 action=${1:?start or stop}
 dir=${2:?cluster folder}
-port=${CALIORA_TEST_PG_PORT:-55432}
+# The first free port from 55432 on, so a cluster already running elsewhere is no obstacle.
+port=${CALIORA_TEST_PG_PORT:-}
+if [ -z "$port" ]; then
+  port=55432
+  while (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do port=$((port + 1)); done
+fi
 # A password with URI characters, so the tests show it survives the connection.
 password=${CALIORA_TEST_PG_PASSWORD:-'t3st@p:a/ss'}
 

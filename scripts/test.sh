@@ -9,7 +9,9 @@ build=${CALIORA_BUILD_DIR:-$root/build}
 
 cluster=$(mktemp -d /tmp/caliora-pg.XXXXXX)
 trap '"$root/scripts/pg-test-cluster.sh" stop "$cluster"' EXIT
-while IFS= read -r line; do export "$line"; done < <("$root/scripts/pg-test-cluster.sh" start "$cluster")
+"$root/scripts/pg-test-cluster.sh" start "$cluster" > "$cluster.env"
+trap '"$root/scripts/pg-test-cluster.sh" stop "$cluster"; rm -f "$cluster.env"' EXIT
+while IFS= read -r line; do export "$line"; done < "$cluster.env"
 
 cd "$build"
 ctest --output-on-failure --no-tests=error "$@"
