@@ -13,5 +13,9 @@ trap '"$root/scripts/pg-test-cluster.sh" stop "$cluster"' EXIT
 trap '"$root/scripts/pg-test-cluster.sh" stop "$cluster"; rm -f "$cluster.env"' EXIT
 while IFS= read -r line; do export "$line"; done < "$cluster.env"
 
-cd "$build"
-ctest --output-on-failure --no-tests=error "$@"
+(cd "$build" && ctest --output-on-failure --no-tests=error "$@")
+
+# The widget-free tests once more, under AddressSanitizer and UndefinedBehaviorSanitizer.
+if [ "${CALIORA_SKIP_SANITIZERS:-}" != "1" ]; then
+  "$root/scripts/sanitize.sh"
+fi

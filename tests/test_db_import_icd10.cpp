@@ -60,12 +60,12 @@ QList<CodeRow> codeRows(db::Engine &engine)
     return rows;
 }
 
-char *describe(const QList<CodeRow> &rows)
+QByteArray describe(const QList<CodeRow> &rows)
 {
     QStringList lines;
     for (const auto &r : rows)
         lines << QStringLiteral("%1|%2|%3|%4|%5").arg(r.code, r.description, r.shortDescription).arg(r.billable).arg(r.level);
-    return qstrdup(qPrintable(lines.join(QLatin1Char('\n'))));
+    return lines.join(QLatin1Char('\n')).toUtf8();
 }
 
 void addCode(db::Engine &engine, const QString &code, const QString &description)
@@ -210,7 +210,7 @@ private slots:
              "Fx unsp part of neck of right femur, init for clos fx", true, 4},
         };
         const QList<CodeRow> actual = codeRows(database.engine());
-        QVERIFY2(actual == expected, describe(actual));
+        QVERIFY2(actual == expected, describe(actual).constData());
     }
 
     // A failure after some rows were written (here a constraint the fixture adds on one
