@@ -46,6 +46,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
@@ -62,11 +63,17 @@ namespace {
 // ---------------------------------------------------------------------------------------
 // The rows of the final table
 
+enum class CaseKind {
+    Startup, // the program beside the minimal window, with peak memory
+    Page,    // wall and CPU time of one change, and the rows it shows
+    PerCall, // wall and CPU time of one call
+};
+
 struct CaseInfo
 {
-    std::string key;   // benchmark name after "<database>/"
+    std::string key;   // benchmark name after "<database>/" (or "-/" when per call)
     std::string label; // what the table shows
-    std::string unit;
+    CaseKind kind;
 };
 
 std::vector<CaseInfo> &cases()
@@ -75,13 +82,13 @@ std::vector<CaseInfo> &cases()
     return list;
 }
 
-void addCase(const std::string &key, const std::string &label, const std::string &unit)
+void addCase(const std::string &key, const std::string &label, CaseKind kind)
 {
     for (const CaseInfo &c : cases()) {
         if (c.key == key)
             return;
     }
-    cases().push_back({key, label, unit});
+    cases().push_back({key, label, kind});
 }
 
 // ---------------------------------------------------------------------------------------
@@ -97,10 +104,33 @@ void settle()
     loop.exec();
 }
 
-double secondsSince(const QElapsedTimer &timer)
+// Wall time and this thread's CPU time of one measured change. The machine may be shared:
+// CPU time shows what the change costs, wall time what the user waits.
+class Stopwatch
 {
-    return double(timer.nsecsElapsed()) / 1e9;
-}
+public:
+    Stopwatch()
+    {
+        m_cpu = threadCpuNs();
+        m_wall.start();
+    }
+    void stop(benchmark::State &state) const
+    {
+        const qint64 wall = m_wall.nsecsElapsed();
+        state.SetIterationTime(double(wall) / 1e9);
+        state.counters["cpu_ms"] = double(threadCpuNs() - m_cpu) / 1e6;
+    }
+
+private:
+    static qint64 threadCpuNs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    }
+    QElapsedTimer m_wall;
+    qint64 m_cpu = 0;
+};
 
 // ---------------------------------------------------------------------------------------
 // One database under test
@@ -154,6 +184,7 @@ struct ChildRun
     bool ok = false;
     double seconds = 0;    // from just before the spawn to the child's "ready" mark
     double peakMemoryMb = 0; // the child's peak resident set when it was ready
+    double cpuSeconds = 0;   // the child's CPU time until then
     std::string problem;
 };
 
@@ -223,13 +254,15 @@ ChildRun runChild(const QString &program, const std::vector<std::string> &enviro
     }
     long long ready = 0;
     long peakKb = 0;
-    if (std::sscanf(output.c_str() + mark, "ready %lld %ld", &ready, &peakKb) != 2 || peakKb <= 0) {
+    long long cpuNs = 0;
+    if (std::sscanf(output.c_str() + mark, "ready %lld %ld %lld", &ready, &peakKb, &cpuNs) != 3 || peakKb <= 0) {
         run.problem = path + " gave no peak memory: " + output;
         return run;
     }
     run.ok = true;
     run.seconds = double(ready - started) / 1e9;
     run.peakMemoryMb = double(peakKb) / 1024.0;
+    run.cpuSeconds = double(cpuNs) / 1e9;
     return run;
 }
 
@@ -247,10 +280,14 @@ void benchStartup(benchmark::State &state, Database *database)
             break;
         }
         state.SetIterationTime(caliora.seconds);
-        state.counters["minimal_ms"] = minimal.seconds * 1e3;
-        state.counters["time_ratio"] = caliora.seconds / minimal.seconds;
+        state.counters["cpu_ms"] = caliora.cpuSeconds * 1e3;
         state.counters["peak_mb"] = caliora.peakMemoryMb;
+        state.counters["minimal_ms"] = minimal.seconds * 1e3;
+        state.counters["minimal_cpu_ms"] = minimal.cpuSeconds * 1e3;
         state.counters["minimal_peak_mb"] = minimal.peakMemoryMb;
+        // Ratios per run, so that each compares two processes started side by side.
+        state.counters["time_ratio"] = caliora.seconds / minimal.seconds;
+        state.counters["cpu_ratio"] = caliora.cpuSeconds / minimal.cpuSeconds;
         state.counters["memory_ratio"] = caliora.peakMemoryMb / minimal.peakMemoryMb;
     }
 }
@@ -284,11 +321,10 @@ void timeKeystroke(benchmark::State &state, Page &page, QLineEdit *field, const 
     for (auto _ : state) {
         field->setText(before);
         settle();
-        QElapsedTimer timer;
-        timer.start();
+        const Stopwatch watch;
         field->setText(text);
         settle();
-        state.SetIterationTime(secondsSince(timer));
+        watch.stop(state);
     }
     Q_UNUSED(page);
 }
@@ -320,11 +356,10 @@ template<class Page> void timeFilterPass(benchmark::State &state, Page &page, co
         settle();
         page.search_input->setText(text);
         page.search_timer->stop();
-        QElapsedTimer timer;
-        timer.start();
+        const Stopwatch watch;
         page.filter_data();
         settle();
-        state.SetIterationTime(secondsSince(timer));
+        watch.stop(state);
     }
     state.counters["rows"] = page.table->rowCount();
 }
@@ -347,11 +382,10 @@ void benchNotesLoad(benchmark::State &state, Database *database)
     page.search_bar->setText(QString());
     settle();
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
+        const Stopwatch watch;
         page.refresh_btn->click();
         settle();
-        state.SetIterationTime(secondsSince(timer));
+        watch.stop(state);
     }
     state.counters["rows"] = page.table->rowCount();
 }
@@ -427,6 +461,12 @@ void benchConvertPressure(benchmark::State &state)
 class MedianTable : public benchmark::BenchmarkReporter
 {
 public:
+    explicit MedianTable(int runs, int startupRuns)
+        : m_runs(runs)
+        , m_startupRuns(startupRuns)
+    {
+    }
+
     bool ReportContext(const Context &) override { return true; }
 
     void ReportRuns(const std::vector<Run> &runs) override
@@ -435,14 +475,18 @@ public:
             const std::string name = run.run_name.function_name;
             if (run.error_occurred) {
                 std::fprintf(stderr, "  %s: %s\n", name.c_str(), run.error_message.c_str());
-                m_failed[name] = run.error_message;
+                m_failed.insert(name);
                 continue;
             }
-            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median")
+            // One run gives no aggregates: it is its own median.
+            const bool median = run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median"
+                                                                  : run.repetitions == 1;
+            if (!median)
                 continue;
             std::fprintf(stderr, "  %s done\n", name.c_str());
             Result result;
-            result.time = run.GetAdjustedRealTime();
+            result.wall = run.GetAdjustedRealTime();
+            result.cpu = run.GetAdjustedCPUTime();
             for (const auto &[counter, value] : run.counters)
                 result.counters[counter] = value.value;
             m_results[name] = result;
@@ -454,19 +498,43 @@ public:
         std::vector<std::string> columns;
         for (const auto &database : databases())
             columns.push_back(database->name);
-        std::printf("\n%-58s", "Median of the runs");
+
+        std::printf("\nMedians of %d runs (start-up: %d runs). wall: elapsed time; cpu: CPU time of the\n"
+                    "measured process (start-up) or of the GUI thread (pages).\n\n",
+                    m_runs, m_startupRuns);
+        std::printf("%-44s", "");
         for (const std::string &column : columns)
-            std::printf(" %12s", column.c_str());
+            std::printf(" | %-30s", column.c_str());
         std::printf("\n");
+
+        printSection("Start-up, to shown and idle", "wall ms", "cpu ms", "peak MB");
+        printStartupRow(columns, "Caliora", "", "cpu_ms", "peak_mb");
+        printStartupRow(columns, "minimal Qt Widgets window", "minimal_ms", "minimal_cpu_ms", "minimal_peak_mb");
+        printStartupRow(columns, "ratio Caliora / minimal (x)", "time_ratio", "cpu_ratio", "memory_ratio");
+
+        printSection("Pages, from the change to idle", "wall ms", "cpu ms", "rows");
         for (const CaseInfo &c : cases()) {
-            const bool perDatabase = c.key.rfind("-/", 0) != 0;
-            std::printf("%-58s", (c.label + " (" + c.unit + ")").c_str());
-            if (!perDatabase) {
-                printCell(c.key, c.unit);
-            } else {
-                for (const std::string &column : columns)
-                    printCell(column + "/" + c.key, c.unit);
+            if (c.kind != CaseKind::Page)
+                continue;
+            std::printf("  %-42s", c.label.c_str());
+            for (const std::string &column : columns) {
+                const Result *r = find(column + "/" + c.key);
+                printCell(r ? &r->wall : nullptr, 2, column + "/" + c.key);
+                printCell(r ? counter(*r, "cpu_ms") : nullptr, 2, {});
+                printCell(r ? counter(*r, "rows") : nullptr, 0, {});
             }
+            std::printf("\n");
+        }
+
+        std::printf("\n%-44s | %9s %9s\n", "Per call", "wall ns", "cpu ns");
+        for (const CaseInfo &c : cases()) {
+            if (c.kind != CaseKind::PerCall)
+                continue;
+            std::printf("  %-42s", c.label.c_str());
+            const Result *r = find(c.key);
+            std::printf(" |");
+            printNumber(r ? &r->wall : nullptr, 1, m_failed.count(c.key) != 0);
+            printNumber(r ? &r->cpu : nullptr, 1, false);
             std::printf("\n");
         }
         std::fflush(stdout);
@@ -475,53 +543,81 @@ public:
 private:
     struct Result
     {
-        double time = 0;
+        double wall = 0;
+        double cpu = 0;
         std::map<std::string, double> counters;
     };
 
-    // A unit starting with "#" names a counter of the run instead of its time.
-    void printCell(const std::string &name, const std::string &unit)
+    const Result *find(const std::string &name) const
     {
-        const auto found = m_results.find(timeName(name));
-        if (found == m_results.end()) {
-            std::printf(" %12s", m_failed.count(timeName(name)) ? "failed" : "-");
-            return;
-        }
-        const std::string counter = counterName(name);
-        double value = found->second.time;
-        if (!counter.empty()) {
-            const auto c = found->second.counters.find(counter);
-            if (c == found->second.counters.end()) {
-                std::printf(" %12s", "-");
-                return;
-            }
-            value = c->second;
-        }
-        std::printf(" %12.*f", unit == "rows" ? 0 : (value < 10 ? 2 : 1), value);
+        const auto found = m_results.find(name);
+        return found == m_results.end() ? nullptr : &found->second;
     }
-    // Case keys "<benchmark>#<counter>" show a counter of the benchmark <benchmark>.
-    static std::string timeName(const std::string &name) { return name.substr(0, name.find('#')); }
-    static std::string counterName(const std::string &name)
+    static const double *counter(const Result &result, const std::string &name)
     {
-        const std::size_t hash = name.find('#');
-        return hash == std::string::npos ? std::string() : name.substr(hash + 1);
+        const auto found = result.counters.find(name);
+        return found == result.counters.end() ? nullptr : &found->second;
     }
 
+    void printSection(const char *title, const char *first, const char *second, const char *third) const
+    {
+        std::printf("\n%-44s", title);
+        for (std::size_t i = 0; i < databases().size(); ++i)
+            std::printf(" | %9s %9s %9s", first, second, third);
+        std::printf("\n");
+    }
+
+    void printStartupRow(const std::vector<std::string> &columns, const char *label, const char *wall,
+                         const char *cpu, const char *memory) const
+    {
+        std::printf("  %-42s", label);
+        for (const std::string &column : columns) {
+            const std::string name = column + "/startup";
+            const Result *r = find(name);
+            const double *wallValue = r ? (*wall ? counter(*r, wall) : &r->wall) : nullptr;
+            printCell(wallValue, 2, name);
+            printCell(r ? counter(*r, cpu) : nullptr, 2, {});
+            printCell(r ? counter(*r, memory) : nullptr, 2, {});
+        }
+        std::printf("\n");
+    }
+
+    // The first cell of a database's block opens it with a separator.
+    void printCell(const double *value, int places, const std::string &blockName) const
+    {
+        if (!blockName.empty())
+            std::printf(" |");
+        printNumber(value, places, !blockName.empty() && m_failed.count(blockName) != 0);
+    }
+
+    static void printNumber(const double *value, int places, bool failed)
+    {
+        if (!value) {
+            std::printf(" %9s", failed ? "failed" : "-");
+            return;
+        }
+        // Two decimals below 10, one below 1000, none above: medians of noisy runs.
+        if (places > 0)
+            places = *value < 10 ? 2 : (*value < 1000 ? 1 : 0);
+        std::printf(" %9.*f", places, *value);
+    }
+
+    int m_runs;
+    int m_startupRuns;
     std::map<std::string, Result> m_results;
-    std::map<std::string, std::string> m_failed;
+    std::set<std::string> m_failed;
 };
 
 // ---------------------------------------------------------------------------------------
 // Registration
 
 template<class F, class... Args>
-benchmark::internal::Benchmark *pageCase(Database *database, const std::string &key, const std::string &label,
-                                         int runs, F function, Args... args)
+void pageCase(Database *database, const std::string &key, const std::string &label, int runs, F function,
+              Args... args)
 {
-    addCase(key, label, "ms");
-    addCase(key + "#rows", label + ", rows shown", "rows");
-    return benchmark::RegisterBenchmark((database->name + "/" + key).c_str(),
-                                        [=](benchmark::State &state) { function(state, database, args...); })
+    addCase(key, label, CaseKind::Page);
+    benchmark::RegisterBenchmark((database->name + "/" + key).c_str(),
+                                 [=](benchmark::State &state) { function(state, database, args...); })
         ->Iterations(1)
         ->Repetitions(runs)
         ->UseManualTime()
@@ -531,12 +627,7 @@ benchmark::internal::Benchmark *pageCase(Database *database, const std::string &
 
 void registerDatabaseCases(Database *database, int runs, int startupRuns)
 {
-    addCase("startup", "Start-up to shown and idle: Caliora", "ms");
-    addCase("startup#minimal_ms", "Start-up to shown and idle: minimal window", "ms");
-    addCase("startup#time_ratio", "Start-up time ratio", "x");
-    addCase("startup#peak_mb", "Peak memory: Caliora", "MB");
-    addCase("startup#minimal_peak_mb", "Peak memory: minimal window", "MB");
-    addCase("startup#memory_ratio", "Peak memory ratio", "x");
+    addCase("startup", "Start-up", CaseKind::Startup);
     benchmark::RegisterBenchmark((database->name + "/startup").c_str(),
                                  [=](benchmark::State &state) { benchStartup(state, database); })
         ->Iterations(1)
@@ -553,26 +644,27 @@ void registerDatabaseCases(Database *database, int runs, int startupRuns)
     }
     struct Search
     {
+        const char *key;
         const char *before;
         const char *text;
         const char *label;
     };
-    for (const Search &s : {Search{"glu", "", "Normal Values search \"\" (from \"glu\")"},
-                            Search{"", "a", "Normal Values search \"a\""},
-                            Search{"gl", "glu", "Normal Values search \"glu\""}}) {
-        pageCase(database, std::string("normal_values/") + s.text, s.label, runs, benchNormalValues,
+    for (const Search &s : {Search{"all", "glu", "", "Normal Values search \"\" (from \"glu\")"},
+                            Search{"a", "", "a", "Normal Values search \"a\""},
+                            Search{"glu", "gl", "glu", "Normal Values search \"glu\""}}) {
+        pageCase(database, std::string("normal_values/") + s.key, s.label, runs, benchNormalValues,
                  QString::fromUtf8(s.before), QString::fromUtf8(s.text));
     }
-    for (const Search &s : {Search{"", "a", "Abbreviations filter pass \"a\""},
-                            Search{"", "card", "Abbreviations filter pass \"card\""},
-                            Search{"card", "", "Abbreviations filter pass \"\" (from \"card\")"}}) {
-        pageCase(database, std::string("abbreviations/") + s.text, s.label, runs, benchAbbreviations,
+    for (const Search &s : {Search{"a", "", "a", "Abbreviations filter pass \"a\""},
+                            Search{"card", "", "card", "Abbreviations filter pass \"card\""},
+                            Search{"all", "card", "", "Abbreviations filter pass \"\" (from \"card\")"}}) {
+        pageCase(database, std::string("abbreviations/") + s.key, s.label, runs, benchAbbreviations,
                  QString::fromUtf8(s.before), QString::fromUtf8(s.text));
     }
-    for (const Search &s : {Search{"", "e", "German filter pass \"e\""},
-                            Search{"", "herz", "German filter pass \"herz\""},
-                            Search{"herz", "", "German filter pass \"\" (from \"herz\")"}}) {
-        pageCase(database, std::string("german/") + s.text, s.label, runs, benchGerman,
+    for (const Search &s : {Search{"e", "", "e", "German filter pass \"e\""},
+                            Search{"herz", "", "herz", "German filter pass \"herz\""},
+                            Search{"all", "herz", "", "German filter pass \"\" (from \"herz\")"}}) {
+        pageCase(database, std::string("german/") + s.key, s.label, runs, benchGerman,
                  QString::fromUtf8(s.before), QString::fromUtf8(s.text));
     }
     pageCase(database, "notes/load", "Notes list load", runs, benchNotesLoad);
@@ -599,7 +691,7 @@ void registerPerCallCases(int runs)
                              PerCall{"convert_temperature", "convert_temperature", benchConvertTemperature},
                              PerCall{"convert_pressure", "convert_pressure", benchConvertPressure}}) {
         const std::string key = std::string("-/") + p.key;
-        addCase(key, p.label, "ns");
+        addCase(key, p.label, CaseKind::PerCall);
         benchmark::RegisterBenchmark(key.c_str(), p.function)
             ->Repetitions(runs)
             ->MinTime(0.05)
@@ -681,7 +773,7 @@ int main(int argc, char *argv[])
     }
     registerPerCallCases(runs);
 
-    MedianTable table;
+    MedianTable table(runs, startupRuns);
     benchmark::RunSpecifiedBenchmarks(&table);
     benchmark::Shutdown();
     // The pages go before the sessions they hold, and those before their engines.

@@ -69,7 +69,10 @@ private:
             return;
         m_reported = true;
         const long long now = monotonic_ns();
-        std::printf("ready %lld %ld\n", now, peak_resident_kb());
+        timespec cpu{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+        std::printf("ready %lld %ld %lld\n", now, peak_resident_kb(),
+                    static_cast<long long>(cpu.tv_sec) * 1'000'000'000 + cpu.tv_nsec);
         std::fflush(stdout);
         QCoreApplication::exit(0);
     }

@@ -13,8 +13,8 @@ namespace caliora::bench {
 qint64 monotonic_ns();
 
 // Once `window` has been exposed and painted and the event loop is about to wait for the
-// next event, writes "ready <monotonic_ns()> <peak resident set in kB>" as one line to
-// standard output and quits the application with status 0.
+// next event, writes "ready <monotonic_ns()> <peak resident set in kB> <CPU time in ns>"
+// as one line to standard output and quits the application with status 0.
 void report_when_idle(QWidget &window);
 
 } // namespace caliora::bench

@@ -6,11 +6,14 @@
 #include "ui/main_window.h"
 #include "ui/startup.h"
 #include "utils/diagnostics.h"
+#include "utils/shipped_database.h"
 
 #include <exception>
 
 int main(int argc, char *argv[])
 {
+    // As main() does; a benchmark bundle already holds its database, so nothing is placed.
+    caliora::place_shipped_database_for_bundle();
     int status = 1;
     try {
         status = caliora::ui::run_application(
