@@ -123,11 +123,17 @@ QStringList Table::columnNames() const
 
 const Column *Table::column(const QString &columnName) const
 {
-    for (const auto &c : columns) {
-        if (c.name == columnName)
-            return &c;
+    const int index = index_of(columnName);
+    return index < 0 ? nullptr : &columns[index];
+}
+
+int Table::index_of(const QString &columnName) const
+{
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns[i].name == columnName)
+            return i;
     }
-    return nullptr;
+    return -1;
 }
 
 QStringList create_table_statements(const Table &table, Dialect dialect)
@@ -609,9 +615,10 @@ QString Session::selectList(const Table &table) const
     return parts.join(QStringLiteral(", "));
 }
 
-QVariantMap Session::readRow(const Table &table, const QSqlQuery &query) const
+QVariantList Session::readValues(const Table &table, const QSqlQuery &query) const
 {
-    QVariantMap row;
+    QVariantList row;
+    row.reserve(table.columns.size());
     for (int i = 0; i < table.columns.size(); ++i) {
         const Column &column = table.columns[i];
         const QVariant raw = query.value(i);
@@ -637,13 +644,13 @@ QVariantMap Session::readRow(const Table &table, const QSqlQuery &query) const
                 break;
             }
         }
-        row.insert(column.name, value);
+        row.append(value);
     }
     return row;
 }
 
-QList<QVariantMap> Session::select_rows(const Table &table, const QString &whereSql,
-                                        const QVariantList &values, const QList<OrderBy> &order)
+QList<QVariantList> Session::select_values(const Table &table, const QString &whereSql,
+                                           const QVariantList &values, const QList<OrderBy> &order)
 {
     QString sql = QStringLiteral("SELECT %1 FROM %2").arg(selectList(table), table.name);
     if (!whereSql.isEmpty())
@@ -658,30 +665,62 @@ QList<QVariantMap> Session::select_rows(const Table &table, const QString &where
         sql += QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
     }
     QSqlQuery query = execute(sql, values);
-    QList<QVariantMap> rows;
+    QList<QVariantList> rows;
     while (query.next())
-        rows.append(readRow(table, query));
+        rows.append(readValues(table, query));
     if (query.lastError().isValid())
         throw DatabaseError(sqlErrorText(query.lastError()));
     return rows;
 }
 
-QList<QVariantMap> Session::search_rows(const Table &table, const QStringList &columns,
-                                        const QString &text, const QList<OrderBy> &order)
+QList<QVariantMap> Session::select_rows(const Table &table, const QString &whereSql,
+                                        const QVariantList &values, const QList<OrderBy> &order)
+{
+    const QList<QVariantList> rows = select_values(table, whereSql, values, order);
+    QList<QVariantMap> maps;
+    maps.reserve(rows.size());
+    for (const QVariantList &row : rows) {
+        QVariantMap map;
+        for (int i = 0; i < table.columns.size(); ++i)
+            map.insert(table.columns[i].name, row[i]);
+        maps.append(map);
+    }
+    return maps;
+}
+
+QString Session::searchCondition(const Table &table, const QStringList &columns, const QString &text,
+                                 QVariantList &values) const
 {
     const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
     QStringList conditions;
-    QVariantList values;
     for (const auto &name : columns) {
         Q_ASSERT(table.column(name));
         const QString qualified = table.name + QLatin1Char('.') + name;
-        // SQLite's lower() folds ASCII letters only; PostgreSQL's ILIKE follows its collation.
-        conditions << (dialect() == Dialect::PostgreSQL
-                           ? QStringLiteral("%1 ILIKE ?").arg(qualified)
-                           : QStringLiteral("lower(%1) LIKE lower(?)").arg(qualified));
+        // PostgreSQL's ILIKE follows the database's collation. SQLite's LIKE already
+        // ignores the case of ASCII letters, the only ones its lower() folds, so it gives
+        // the rows of lower(column) LIKE lower(pattern) at half the cost; the cast keeps
+        // a BLOB value matching as its text does under lower(), as LIKE alone would skip it.
+        conditions << (dialect() == Dialect::PostgreSQL ? QStringLiteral("%1 ILIKE ?").arg(qualified)
+                                                        : QStringLiteral("CAST(%1 AS TEXT) LIKE ?").arg(qualified));
         values << pattern;
     }
-    return select_rows(table, conditions.join(QStringLiteral(" OR ")), values, order);
+    return conditions.join(QStringLiteral(" OR "));
+}
+
+QList<QVariantMap> Session::search_rows(const Table &table, const QStringList &columns,
+                                        const QString &text, const QList<OrderBy> &order)
+{
+    QVariantList values;
+    const QString where = searchCondition(table, columns, text, values);
+    return select_rows(table, where, values, order);
+}
+
+QList<QVariantList> Session::search_values(const Table &table, const QStringList &columns,
+                                           const QString &text, const QList<OrderBy> &order)
+{
+    QVariantList values;
+    const QString where = searchCondition(table, columns, text, values);
+    return select_values(table, where, values, order);
 }
 
 std::optional<QVariantMap> Session::get_row(const Table &table, qint64 id)

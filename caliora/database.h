@@ -49,6 +49,8 @@ struct Table
 
     QStringList columnNames() const;
     const Column *column(const QString &columnName) const;
+    // The position of a column in `columns`, or -1.
+    int index_of(const QString &columnName) const;
 };
 
 // The CREATE TABLE statement followed by the CREATE INDEX statements of one table.
@@ -246,6 +248,13 @@ public:
     // in the text act as wildcards; the text is always bound, never pasted into SQL.
     QList<QVariantMap> search_rows(const Table &table, const QStringList &columns,
                                    const QString &text, const QList<OrderBy> &order = {});
+    // The same rows with their values in the order of table.columns (see Table::index_of):
+    // no column names per row, for readers of large results.
+    QList<QVariantList> select_values(const Table &table, const QString &whereSql = {},
+                                      const QVariantList &values = {},
+                                      const QList<OrderBy> &order = {});
+    QList<QVariantList> search_values(const Table &table, const QStringList &columns,
+                                      const QString &text, const QList<OrderBy> &order = {});
     std::optional<QVariantMap> get_row(const Table &table, qint64 id);
 
     // Writes; each applies the program-side defaults and returns or takes the id.
@@ -298,7 +307,9 @@ private:
         return records;
     }
     QString selectList(const Table &table) const;
-    QVariantMap readRow(const Table &table, const QSqlQuery &query) const;
+    QVariantList readValues(const Table &table, const QSqlQuery &query) const;
+    QString searchCondition(const Table &table, const QStringList &columns, const QString &text,
+                            QVariantList &values) const;
     QVariant toStored(const Column &column, const QVariant &value) const;
 
     Engine &m_engine;
