@@ -1,6 +1,7 @@
 #include "ui/health_tools_view.h"
 
 #include "database.h"
+#include "ui/table_fill.h"
 #include "utils/diagnostics.h"
 #include "utils/ui_utils.h"
 
@@ -99,14 +100,6 @@ const std::array<TabConfig, 5> &tab_configs()
 
 enum TabIndex { DiseaseTab, Icd10Tab, DrugTab, AntidoteTab, NormalValuesTab };
 
-QStringList fields_of(const FieldConfig &config)
-{
-    QStringList fields;
-    for (const auto &entry : config)
-        fields << entry.second;
-    return fields;
-}
-
 // A stored value that gets no detail row: missing, empty text, numeric zero or false.
 bool is_empty_value(const QVariant &value)
 {
@@ -195,8 +188,17 @@ void HealthToolsPage::handle_search()
         // Each table is refilled before the next query runs, so a failure part-way keeps
         // the tables already refilled and leaves the rest as they were.
         for (const TabConfig &config : tab_configs()) {
-            const auto rows = session.search_rows(config.record_table(), config.matched, text);
-            update_table(this->*config.table, rows, fields_of(config.columns));
+            const db::Table &table = config.record_table();
+            // Values by position rather than name: one keystroke can bring back a hundred
+            // thousand rows.
+            const QList<QVariantList> rows = session.search_values(table, config.matched, text);
+            QList<int> columns;
+            for (const auto &column : config.columns)
+                columns << table.index_of(column.second);
+            const int id = table.index_of(QStringLiteral("id"));
+            fill_table(this->*config.table, int(rows.size()), int(columns.size()),
+                       [&](int row, int column) { return rows[row][columns[column]]; },
+                       [&](int row) { return rows[row][id]; });
         }
     } catch (const std::exception &error) {
         print_error(error_text(error));
@@ -206,15 +208,22 @@ void HealthToolsPage::handle_search()
 void HealthToolsPage::update_table(QTableWidget *table, const QList<QVariantMap> &data,
                                    const QStringList &fields)
 {
-    table->setRowCount(0);
-    for (const QVariantMap &record : data) {
-        const int row = table->rowCount();
-        table->insertRow(row);
-        for (int column = 0; column < fields.size(); ++column)
-            table->setItem(row, column, new QTableWidgetItem(format_list_data(record.value(fields[column]))));
+    fill_table(table, int(data.size()), int(fields.size()),
+               [&](int row, int column) { return data[row].value(fields[column]); },
+               [&](int row) { return data[row].value(QStringLiteral("id")); });
+}
+
+void HealthToolsPage::fill_table(QTableWidget *table, int rows, int columns,
+                                 const std::function<QVariant(int row, int column)> &value,
+                                 const std::function<QVariant(int row)> &id)
+{
+    refill_table(table, rows, [&](int row) {
+        // The key goes on after the cells: a row cut short by a formatter error has none.
+        for (int column = 0; column < columns; ++column)
+            table->setItem(row, column, new QTableWidgetItem(format_list_data(value(row, column))));
         if (auto *first = table->item(row, 0))
-            first->setData(Qt::UserRole, record.value(QStringLiteral("id")));
-    }
+            first->setData(Qt::UserRole, id(row));
+    });
 }
 
 void HealthToolsPage::clear_tables()

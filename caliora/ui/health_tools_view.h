@@ -12,6 +12,8 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include <functional>
+
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -57,6 +59,10 @@ private:
     void init_antidote_tab();
     void init_normal_values_tab();
     void init_tab(int index);
+    // Refills `table` with `rows` rows of `columns` cells, each the list-formatted value.
+    void fill_table(QTableWidget *table, int rows, int columns,
+                    const std::function<QVariant(int row, int column)> &value,
+                    const std::function<QVariant(int row)> &id);
 };
 
 // Lists the record's fields of `field_config`, list literals as bulleted blocks; the

@@ -1,5 +1,7 @@
 #include "ui/medical_abbr_view.h"
 
+#include "ui/table_fill.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -49,16 +51,25 @@ MedicalAbbrView::MedicalAbbrView(db::Session &session, QWidget *parent)
 void MedicalAbbrView::load_data()
 {
     all_data = session.all<db::MedicalAbbreviation>();
+    lower_case_all_data();
     update_table(all_data);
+}
+
+void MedicalAbbrView::lower_case_all_data()
+{
+    // Lower-cased once rather than on every filter pass.
+    lower_case_data.clear();
+    lower_case_data.reserve(all_data.size());
+    for (const auto &record : all_data)
+        lower_case_data.append({record.abbreviation.toLower(), record.term.toLower()});
 }
 
 void MedicalAbbrView::update_table(const QList<db::MedicalAbbreviation> &data)
 {
-    table->setRowCount(int(data.size()));
-    for (int row = 0; row < int(data.size()); ++row) {
+    refill_table(table, int(data.size()), [&](int row) {
         table->setItem(row, 0, new QTableWidgetItem(data[row].abbreviation));
         table->setItem(row, 1, new QTableWidgetItem(data[row].term));
-    }
+    });
 }
 
 void MedicalAbbrView::on_search_text_changed()
@@ -76,10 +87,13 @@ void MedicalAbbrView::filter_data()
         update_table(all_data);
         return;
     }
+    if (lower_case_data.size() != all_data.size())
+        lower_case_all_data();
     QList<db::MedicalAbbreviation> matches;
-    for (const auto &record : all_data) {
-        if (record.abbreviation.toLower().contains(text) || record.term.toLower().contains(text))
-            matches.append(record);
+    for (qsizetype i = 0; i < all_data.size(); ++i) {
+        const auto &[abbreviation, term] = lower_case_data[i];
+        if (abbreviation.contains(text) || term.contains(text))
+            matches.append(all_data[i]);
     }
     update_table(matches);
 }

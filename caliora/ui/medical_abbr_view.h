@@ -8,6 +8,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <utility>
+
 class QLineEdit;
 class QTableWidget;
 class QTimer;
@@ -31,6 +33,11 @@ public:
     QTableWidget *table = nullptr;
     QTimer *search_timer = nullptr;
     QList<db::MedicalAbbreviation> all_data;
+
+private:
+    void lower_case_all_data();
+    // The abbreviation and the term of each record of all_data, lower-cased, by position.
+    QList<std::pair<QString, QString>> lower_case_data;
 };
 
 } // namespace caliora::ui

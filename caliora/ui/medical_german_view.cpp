@@ -1,5 +1,6 @@
 #include "ui/medical_german_view.h"
 
+#include "ui/table_fill.h"
 #include "utils/diagnostics.h"
 
 #include <QHBoxLayout>
@@ -75,18 +76,32 @@ MedicalGermanView::MedicalGermanView(db::Session &session, QWidget *parent)
 void MedicalGermanView::load_data()
 {
     all_data = session.all<db::MedicalGerman>();
+    lower_case_all_data();
     update_table(all_data);
+}
+
+void MedicalGermanView::lower_case_all_data()
+{
+    // Lower-cased once rather than on every filter pass.
+    lower_case_data.clear();
+    lower_case_data.reserve(all_data.size());
+    for (const auto &record : all_data) {
+        auto &lowered = lower_case_data.emplace_back();
+        static_assert(std::tuple_size_v<std::remove_reference_t<decltype(lowered)>>
+                      == std::tuple_size_v<decltype(columns)>);
+        for (std::size_t column = 0; column < columns.size(); ++column)
+            lowered[column] = (record.*columns[column].field).toLower();
+    }
 }
 
 void MedicalGermanView::update_table(const QList<db::MedicalGerman> &data)
 {
-    table->setRowCount(int(data.size()));
-    for (int row = 0; row < int(data.size()); ++row) {
+    refill_table(table, int(data.size()), [&](int row) {
         const db::MedicalGerman &record = data[row];
         for (int column = 0; column < int(columns.size()); ++column)
             table->setItem(row, column, new QTableWidgetItem(record.*columns[column].field));
         table->item(row, 0)->setData(Qt::UserRole, QVariant::fromValue(record.id.value_or(0)));
-    }
+    });
 }
 
 void MedicalGermanView::on_search_text_changed()
@@ -104,12 +119,13 @@ void MedicalGermanView::filter_data()
         update_table(all_data);
         return;
     }
+    if (lower_case_data.size() != all_data.size())
+        lower_case_all_data();
     QList<db::MedicalGerman> matches;
-    for (const auto &record : all_data) {
-        for (const auto &column : columns) {
-            const QString &value = record.*column.field;
-            if (!value.isEmpty() && value.toLower().contains(text)) {
-                matches.append(record);
+    for (qsizetype i = 0; i < all_data.size(); ++i) {
+        for (const QString &value : lower_case_data[i]) {
+            if (!value.isEmpty() && value.contains(text)) {
+                matches.append(all_data[i]);
                 break;
             }
         }

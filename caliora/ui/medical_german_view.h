@@ -10,6 +10,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <array>
+
 class QLineEdit;
 class QTableWidget;
 class QTableWidgetItem;
@@ -36,6 +38,11 @@ public:
     QTableWidget *table = nullptr;
     QTimer *search_timer = nullptr;
     QList<db::MedicalGerman> all_data;
+
+private:
+    void lower_case_all_data();
+    // The four text columns of each record of all_data, lower-cased, by position.
+    QList<std::array<QString, 4>> lower_case_data;
 };
 
 class MedicalGermanDetailDialog : public DetailDialog

@@ -1,6 +1,7 @@
 #include "ui/normal_values_page.h"
 
 #include "database.h"
+#include "ui/table_fill.h"
 #include "utils/diagnostics.h"
 
 #include <QHBoxLayout>
@@ -120,26 +121,64 @@ void NormalValuesPage::run_search()
 {
     // An empty text is searched like any other: "%%" lists every row with a value in one
     // of the four columns.
-    const auto rows = session.search<db::MedicalNormalRange>(
+    const db::Table &ranges = db::MedicalNormalRange::table();
+    const QList<QVariantList> rows = session.search_values(
+        ranges,
         {QStringLiteral("analyte"), QStringLiteral("category"), QStringLiteral("sex_or_group"),
          QStringLiteral("medical_condition")},
         search_input->text().trimmed(),
         {{QStringLiteral("category")}, {QStringLiteral("analyte")}});
-    update_table(rows);
+    update_table(records_of(rows));
+}
+
+QList<db::MedicalNormalRange> NormalValuesPage::records_of(const QList<QVariantList> &rows)
+{
+    // The values come by column position; reading them by name for thousands of rows
+    // would cost more than the query.
+    struct Field
+    {
+        QString db::MedicalNormalRange::*member;
+        int index;
+    };
+    const db::Table &ranges = db::MedicalNormalRange::table();
+    auto field = [&](QString db::MedicalNormalRange::*member, const char *name) {
+        return Field{member, ranges.index_of(QString::fromLatin1(name))};
+    };
+    const std::array<Field, 9> fields{
+        field(&db::MedicalNormalRange::category, "category"),
+        field(&db::MedicalNormalRange::analyte, "analyte"),
+        field(&db::MedicalNormalRange::sex_or_group, "sex_or_group"),
+        field(&db::MedicalNormalRange::age_or_phase, "age_or_phase"),
+        field(&db::MedicalNormalRange::specimen, "specimen"),
+        field(&db::MedicalNormalRange::value_range, "value_range"),
+        field(&db::MedicalNormalRange::alt_range, "alt_range"),
+        field(&db::MedicalNormalRange::medical_condition, "medical_condition"),
+        field(&db::MedicalNormalRange::notes, "notes"),
+    };
+    const int id = ranges.index_of(QStringLiteral("id"));
+    QList<db::MedicalNormalRange> records;
+    records.reserve(rows.size());
+    for (const QVariantList &row : rows) {
+        db::MedicalNormalRange &record = records.emplace_back();
+        record.id = row[id].toLongLong();
+        for (const Field &f : fields) {
+            const QVariant &value = row[f.index];
+            record.*f.member = value.isNull() ? QString() : value.toString();
+        }
+    }
+    return records;
 }
 
 void NormalValuesPage::update_table(const QList<db::MedicalNormalRange> &data)
 {
-    table->setRowCount(0);
-    for (const auto &record : data) {
-        const int row = table->rowCount();
-        table->insertRow(row);
-        const QStringList cells{record.analyte,    record.category,   record.specimen,
-                                record.value_range, group_text(record), conditions_text(record)};
-        for (int column = 0; column < cells.size(); ++column)
+    refill_table(table, int(data.size()), [&](int row) {
+        const db::MedicalNormalRange &record = data[row];
+        const QString cells[] = {record.analyte,     record.category,    record.specimen,
+                                 record.value_range, group_text(record), conditions_text(record)};
+        for (int column = 0; column < int(std::size(cells)); ++column)
             table->setItem(row, column, new QTableWidgetItem(cells[column]));
         table->item(row, 0)->setData(Qt::UserRole, QVariant::fromValue(record.id.value_or(0)));
-    }
+    });
 }
 
 void NormalValuesPage::show_detail_view(QTableWidgetItem *item)

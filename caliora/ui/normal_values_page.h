@@ -6,6 +6,7 @@
 #include "ui/detail_dialog.h"
 
 #include <QList>
+#include <QVariantList>
 #include <QWidget>
 
 class QLineEdit;
@@ -41,6 +42,7 @@ public:
 
 private:
     void run_search();
+    static QList<db::MedicalNormalRange> records_of(const QList<QVariantList> &rows);
 };
 
 class NormalValuesDetailDialog : public DetailDialog

@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "ui/dialogs.h"
+#include "ui/table_fill.h"
 #include "utils/diagnostics.h"
 #include "utils/notes_export.h"
 
@@ -155,18 +156,33 @@ void NotesPage::load_notes_table()
     table->setRowCount(0);
     const QString search = search_bar->text().toLower();
     try {
-        const QList<db::Note> notes = session.all<db::Note>(kNewestFirst);
-        for (const db::Note &note : notes) {
-            if (!search.isEmpty() && !note.title.toLower().contains(search)
-                && !note.content.toLower().contains(search))
-                continue;
-            const int row = table->rowCount();
-            table->insertRow(row);
-            table->setItem(row, ColumnId, new QTableWidgetItem(QString::number(note.id.value_or(0))));
-            table->setItem(row, ColumnTitle, new QTableWidgetItem(note.title));
-            table->setItem(row, ColumnUpdated, new QTableWidgetItem(lastUpdatedText(note.updated_at)));
-            table->setItem(row, ColumnActions, new QTableWidgetItem(QStringLiteral("Select to Edit/Delete")));
+        // Values by column position: every keystroke reads every note.
+        const db::Table &notes = db::Note::table();
+        const QList<QVariantList> rows = session.select_values(notes, {}, {}, kNewestFirst);
+        const int id = notes.index_of(QStringLiteral("id"));
+        const int title = notes.index_of(QStringLiteral("title"));
+        const int content = notes.index_of(QStringLiteral("content"));
+        const int updated = notes.index_of(QStringLiteral("updated_at"));
+        QList<const QVariantList *> shown;
+        shown.reserve(rows.size());
+        for (const QVariantList &row : rows) {
+            // The content is lower-cased only when the title does not match.
+            if (search.isEmpty() || row[title].toString().toLower().contains(search)
+                || row[content].toString().toLower().contains(search))
+                shown.append(&row);
         }
+        const QString actions = QStringLiteral("Select to Edit/Delete");
+        refill_table(table, int(shown.size()), [&](int r) {
+            const QVariantList &row = *shown[r];
+            const QVariant &updatedAt = row[updated];
+            table->setItem(r, ColumnId, new QTableWidgetItem(QString::number(row[id].toLongLong())));
+            table->setItem(r, ColumnTitle, new QTableWidgetItem(row[title].toString()));
+            table->setItem(r, ColumnUpdated,
+                           new QTableWidgetItem(lastUpdatedText(updatedAt.isNull()
+                                                                    ? std::nullopt
+                                                                    : std::optional(updatedAt.value<UtcDateTime>()))));
+            table->setItem(r, ColumnActions, new QTableWidgetItem(actions));
+        });
     } catch (const std::exception &e) {
         print_line(QStringLiteral("Error loading notes: ") + error_text(e));
     }
