@@ -649,8 +649,8 @@ QVariantList Session::readValues(const Table &table, const QSqlQuery &query) con
     return row;
 }
 
-QList<QVariantList> Session::select_values(const Table &table, const QString &whereSql,
-                                           const QVariantList &values, const QList<OrderBy> &order)
+void Session::readRows(const Table &table, const QString &whereSql, const QVariantList &values,
+                       const QList<OrderBy> &order, const std::function<void(QVariantList &&row)> &take)
 {
     QString sql = QStringLiteral("SELECT %1 FROM %2").arg(selectList(table), table.name);
     if (!whereSql.isEmpty())
@@ -665,27 +665,34 @@ QList<QVariantList> Session::select_values(const Table &table, const QString &wh
         sql += QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
     }
     QSqlQuery query = execute(sql, values);
-    QList<QVariantList> rows;
     while (query.next())
-        rows.append(readValues(table, query));
+        take(readValues(table, query));
     if (query.lastError().isValid())
         throw DatabaseError(sqlErrorText(query.lastError()));
+}
+
+QList<QVariantList> Session::select_values(const Table &table, const QString &whereSql,
+                                           const QVariantList &values, const QList<OrderBy> &order)
+{
+    QList<QVariantList> rows;
+    readRows(table, whereSql, values, order, [&](QVariantList &&row) { rows.append(std::move(row)); });
     return rows;
 }
 
 QList<QVariantMap> Session::select_rows(const Table &table, const QString &whereSql,
                                         const QVariantList &values, const QList<OrderBy> &order)
 {
-    const QList<QVariantList> rows = select_values(table, whereSql, values, order);
-    QList<QVariantMap> maps;
-    maps.reserve(rows.size());
-    for (const QVariantList &row : rows) {
-        QVariantMap map;
-        for (int i = 0; i < table.columns.size(); ++i)
-            map.insert(table.columns[i].name, row[i]);
-        maps.append(map);
-    }
-    return maps;
+    QList<QVariantMap> rows;
+    readRows(table, whereSql, values, order, [&](QVariantList &&row) { rows.append(rowMap(table, row)); });
+    return rows;
+}
+
+QVariantMap Session::rowMap(const Table &table, const QVariantList &row)
+{
+    QVariantMap map;
+    for (int i = 0; i < table.columns.size(); ++i)
+        map.insert(table.columns[i].name, row[i]);
+    return map;
 }
 
 QString Session::searchCondition(const Table &table, const QStringList &columns, const QString &text,

@@ -14,6 +14,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -264,12 +265,14 @@ public:
 
     template<class R> QList<R> all(const QList<OrderBy> &order = {})
     {
-        return convert<R>(select_rows(R::table(), {}, {}, order));
+        return records<R>({}, {}, order);
     }
     template<class R>
     QList<R> search(const QStringList &columns, const QString &text, const QList<OrderBy> &order = {})
     {
-        return convert<R>(search_rows(R::table(), columns, text, order));
+        QVariantList values;
+        const QString where = searchCondition(R::table(), columns, text, values);
+        return records<R>(where, values, order);
     }
     template<class R> std::optional<R> get(qint64 id)
     {
@@ -298,16 +301,21 @@ public:
     QSqlQuery execute(const QString &sql, const QVariantList &values = {}, bool isWrite = false);
 
 private:
-    template<class R> static QList<R> convert(const QList<QVariantMap> &rows)
+    // Each row becomes a record as it is read, so no list of rows is held beside the records.
+    template<class R> QList<R> records(const QString &whereSql, const QVariantList &values, const QList<OrderBy> &order)
     {
-        QList<R> records;
-        records.reserve(rows.size());
-        for (const auto &row : rows)
-            records.append(R::fromValues(row));
-        return records;
+        QList<R> list;
+        const Table &table = R::table();
+        readRows(table, whereSql, values, order,
+                 [&](QVariantList &&row) { list.append(R::fromValues(rowMap(table, row))); });
+        return list;
     }
+    static QVariantMap rowMap(const Table &table, const QVariantList &row);
     QString selectList(const Table &table) const;
     QVariantList readValues(const Table &table, const QSqlQuery &query) const;
+    // Runs the SELECT of whole rows and hands each row, as values by column position, to `take`.
+    void readRows(const Table &table, const QString &whereSql, const QVariantList &values,
+                  const QList<OrderBy> &order, const std::function<void(QVariantList &&row)> &take);
     QString searchCondition(const Table &table, const QStringList &columns, const QString &text,
                             QVariantList &values) const;
     QVariant toStored(const Column &column, const QVariant &value) const;
