@@ -19,6 +19,8 @@ namespace db = caliora::db;
 
 namespace {
 
+using caliora::test::column_texts;
+
 // A small reference set aimed at the search rules: which columns match, list literals,
 // missing and empty values, "%", "_", a backslash and a non-ASCII capital.
 void add_fixture(db::Session &session)
@@ -115,14 +117,6 @@ const Tab tabs[] = {
     {"Drugs", &HealthToolsPage::drug_table},           {"Antidotes", &HealthToolsPage::antidote_table},
     {"Normal Values", &HealthToolsPage::normal_values_table},
 };
-
-QStringList column_texts(const QTableWidget *table, int column = 0)
-{
-    QStringList texts;
-    for (int row = 0; row < table->rowCount(); ++row)
-        texts << (table->item(row, column) ? table->item(row, column)->text() : QStringLiteral("<no cell>"));
-    return texts;
-}
 
 QStringList sorted(QStringList list)
 {

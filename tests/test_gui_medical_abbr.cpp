@@ -16,6 +16,8 @@ namespace db = caliora::db;
 
 namespace {
 
+using caliora::test::column_texts;
+
 // Insertion order is the order the page shows before any filter.
 const QList<std::pair<const char *, const char *>> fixture_rows = {
     {"BP", "Blood pressure"},
@@ -42,14 +44,6 @@ void add_fixture(db::Session &session)
         session.add(record);
     }
     session.commit();
-}
-
-QStringList column_texts(const QTableWidget *table, int column = 0)
-{
-    QStringList texts;
-    for (int row = 0; row < table->rowCount(); ++row)
-        texts << (table->item(row, column) ? table->item(row, column)->text() : QStringLiteral("<no cell>"));
-    return texts;
 }
 
 struct Fixture

@@ -17,6 +17,8 @@ namespace db = caliora::db;
 
 namespace {
 
+using caliora::test::column_texts;
+
 db::MedicalGerman term(const char *german, const char *english, const char *german_definition,
                        const char *english_definition)
 {
@@ -56,14 +58,6 @@ void add_fixture(db::Session &session)
     for (auto record : fixture_terms())
         session.add(record);
     session.commit();
-}
-
-QStringList column_texts(const QTableWidget *table, int column = 0)
-{
-    QStringList texts;
-    for (int row = 0; row < table->rowCount(); ++row)
-        texts << (table->item(row, column) ? table->item(row, column)->text() : QStringLiteral("<no cell>"));
-    return texts;
 }
 
 struct Fixture

@@ -14,6 +14,8 @@ namespace db = caliora::db;
 
 namespace {
 
+using caliora::test::column_texts;
+
 db::MedicalNormalRange range(std::initializer_list<std::pair<const char *, const char *>> fields)
 {
     QVariantMap values;
@@ -55,14 +57,6 @@ QStringList all_rows(Dialect dialect)
     const QStringList present{"Albumin", "Glucose", "Hemoglobin", "", "hCG"};
     const QStringList missing_category{"Ferritin", "Lactate"};
     return dialect == Dialect::SQLite ? missing_category + present : present + missing_category;
-}
-
-QStringList column_texts(const QTableWidget *table, int column = 0)
-{
-    QStringList texts;
-    for (int row = 0; row < table->rowCount(); ++row)
-        texts << (table->item(row, column) ? table->item(row, column)->text() : QStringLiteral("<no cell>"));
-    return texts;
 }
 
 int find_row(const QTableWidget *table, const QString &analyte)

@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTableWidget>
 #include <QTimer>
 #include <QUuid>
 #include <QWidget>
@@ -189,6 +190,14 @@ void TestDatabase::write_settings(TemporarySettings &settings) const
     settings.set(QStringLiteral("pg_user"), m_target.user);
     settings.set(QStringLiteral("pg_password"), m_target.password);
     settings.set(QStringLiteral("pg_dbname"), m_target.dbname);
+}
+
+QStringList column_texts(const QTableWidget *table, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < table->rowCount(); ++row)
+        texts << (table->item(row, column) ? table->item(row, column)->text() : QStringLiteral("<no cell>"));
+    return texts;
 }
 
 ProcessResult run_program(const QString &program, const QStringList &arguments,

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QVariant>
 
+class QTableWidget;
+
 #include <memory>
 #include <sstream>
 
@@ -94,6 +96,9 @@ struct ProcessResult
 };
 
 // Runs a program with its settings in `settingsFolder` and the offscreen platform.
+// The texts of one column of a table, "<no cell>" where a row has no item there.
+QStringList column_texts(const QTableWidget *table, int column = 0);
+
 ProcessResult run_program(const QString &program, const QStringList &arguments,
                           const QString &settingsFolder, int timeoutMs = 60000);
 
