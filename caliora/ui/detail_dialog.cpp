@@ -1,5 +1,7 @@
 #include "ui/detail_dialog.h"
 
+#include <QTableWidget>
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -69,6 +71,19 @@ void DetailDialog::add_row(const QString &label, const QString &value)
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text->setStyleSheet(QString::fromLatin1(value_style));
     form_layout->addRow(key, text);
+}
+
+std::optional<qint64> record_id_of_row(const QTableWidgetItem *item)
+{
+    if (!item || !item->tableWidget())
+        return std::nullopt;
+    const QTableWidgetItem *first = item->tableWidget()->item(item->row(), 0);
+    if (!first)
+        return std::nullopt;
+    const QVariant id = first->data(Qt::UserRole);
+    if (!id.isValid() || id.toLongLong() == 0)
+        return std::nullopt;
+    return id.toLongLong();
 }
 
 } // namespace caliora::ui

@@ -9,11 +9,13 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QDialogButtonBox;
 class QFormLayout;
 class QLabel;
 class QScrollArea;
+class QTableWidgetItem;
 
 namespace caliora::ui {
 
@@ -47,5 +49,9 @@ public:
 // own to read the dialog without a modal event loop; an empty runner restores exec().
 void run_detail_dialog(DetailDialog &dialog);
 void set_detail_dialog_runner(std::function<void(DetailDialog &)> runner);
+
+// The record id that the first cell of the item's row keeps as Qt::UserRole data; none for
+// a row without one.
+std::optional<qint64> record_id_of_row(const QTableWidgetItem *item);
 
 } // namespace caliora::ui

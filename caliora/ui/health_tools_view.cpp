@@ -244,15 +244,12 @@ void HealthToolsPage::show_detail_view(QTableWidgetItem *item)
     }
     if (!config)
         return;
-    const QTableWidgetItem *first = table->item(item->row(), 0);
-    if (!first)
-        return;
-    const QVariant id = first->data(Qt::UserRole);
-    if (!id.isValid() || id.toLongLong() == 0)
+    const std::optional<qint64> id = record_id_of_row(item);
+    if (!id)
         return;
 
     try {
-        const auto record = session.get_row(config->record_table(), id.toLongLong());
+        const auto record = session.get_row(config->record_table(), *id);
         if (!record)
             return; // deleted since the search
         GenericDetailDialog dialog(config->detail_title, *record, config->detail_rows);

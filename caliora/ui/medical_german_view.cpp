@@ -135,16 +135,11 @@ void MedicalGermanView::filter_data()
 
 void MedicalGermanView::show_detail_view(QTableWidgetItem *item)
 {
-    if (!item)
-        return;
-    const QTableWidgetItem *first = table->item(item->row(), 0);
-    if (!first)
-        return;
-    const QVariant id = first->data(Qt::UserRole);
-    if (!id.isValid() || id.toLongLong() == 0)
+    const std::optional<qint64> id = record_id_of_row(item);
+    if (!id)
         return;
     try {
-        const auto record = session.get<db::MedicalGerman>(id.toLongLong());
+        const auto record = session.get<db::MedicalGerman>(*id);
         if (!record)
             return; // deleted since the page read its records
         MedicalGermanDetailDialog dialog(*record);

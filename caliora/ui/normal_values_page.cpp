@@ -183,16 +183,11 @@ void NormalValuesPage::update_table(const QList<db::MedicalNormalRange> &data)
 
 void NormalValuesPage::show_detail_view(QTableWidgetItem *item)
 {
-    if (!item)
-        return;
-    const QTableWidgetItem *first = table->item(item->row(), 0);
-    if (!first)
-        return;
-    const QVariant id = first->data(Qt::UserRole);
-    if (!id.isValid() || id.toLongLong() == 0)
+    const std::optional<qint64> id = record_id_of_row(item);
+    if (!id)
         return;
     try {
-        const auto record = session.get<db::MedicalNormalRange>(id.toLongLong());
+        const auto record = session.get<db::MedicalNormalRange>(*id);
         if (!record)
             return; // deleted since the search
         NormalValuesDetailDialog dialog(*record);
