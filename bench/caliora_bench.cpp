@@ -350,6 +350,9 @@ template<class Page> void timeFilterPass(benchmark::State &state, Page &page, co
                                          const QString &text)
 {
     for (auto _ : state) {
+        // The state before is built from an empty table, so that reaching it costs the same
+        // whatever the page showed.
+        page.table->setRowCount(0);
         page.search_input->setText(before);
         page.search_timer->stop();
         page.filter_data();
@@ -657,13 +660,16 @@ void registerDatabaseCases(Database *database, int runs, int startupRuns)
     }
     for (const Search &s : {Search{"a", "", "a", "Abbreviations filter pass \"a\""},
                             Search{"card", "", "card", "Abbreviations filter pass \"card\""},
-                            Search{"all", "card", "", "Abbreviations filter pass \"\" (from \"card\")"}}) {
+                            Search{"all", "card", "", "Abbreviations filter pass \"\" (from \"card\")"},
+                            // A letter typed and deleted within the delay: every row shown again.
+                            Search{"all_again", "", "", "Abbreviations filter pass \"\" (all shown)"}}) {
         pageCase(database, std::string("abbreviations/") + s.key, s.label, runs, benchAbbreviations,
                  QString::fromUtf8(s.before), QString::fromUtf8(s.text));
     }
     for (const Search &s : {Search{"e", "", "e", "German filter pass \"e\""},
                             Search{"herz", "", "herz", "German filter pass \"herz\""},
-                            Search{"all", "herz", "", "German filter pass \"\" (from \"herz\")"}}) {
+                            Search{"all", "herz", "", "German filter pass \"\" (from \"herz\")"},
+                            Search{"all_again", "", "", "German filter pass \"\" (all shown)"}}) {
         pageCase(database, std::string("german/") + s.key, s.label, runs, benchGerman,
                  QString::fromUtf8(s.before), QString::fromUtf8(s.text));
     }
