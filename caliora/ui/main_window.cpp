@@ -89,15 +89,17 @@ MainWindow::MainWindow(db::Session &session, QWidget *parent)
     contentLayout->addWidget(stack);
     centralLayout->addWidget(content, 1);
 
-    dashboard_page = new DashboardPage(session);
-    health_tools_page = new HealthToolsPage(session);
-    calculators_page = new CalculatorsPage(session);
-    medical_abbr_page = new MedicalAbbrView(session);
-    medical_german_page = new MedicalGermanView(session);
-    normal_values_page = new NormalValuesPage(session);
-    notes_page = new NotesPage(session);
-    medical_converter_page = new MedicalConverterView(session);
-    settings_page = new SettingsPage(session);
+    // Built inside the stack from the start, so each page is styled once, not again when
+    // it is added to the stack.
+    dashboard_page = new DashboardPage(session, stack);
+    health_tools_page = new HealthToolsPage(session, stack);
+    calculators_page = new CalculatorsPage(session, stack);
+    medical_abbr_page = new MedicalAbbrView(session, stack);
+    medical_german_page = new MedicalGermanView(session, stack);
+    normal_values_page = new NormalValuesPage(session, stack);
+    notes_page = new NotesPage(session, stack);
+    medical_converter_page = new MedicalConverterView(session, stack);
+    settings_page = new SettingsPage(session, stack);
 
     connect(settings_page, &SettingsPage::theme_changed, this, &MainWindow::handle_theme_change);
     connect(settings_page, &SettingsPage::font_changed, this, &MainWindow::handle_font_change);

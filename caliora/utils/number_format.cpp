@@ -57,19 +57,20 @@ QString format_shortest(double value)
     const int exponent = std::stoi(text.substr(ePos + 1));
     const int pointPos = exponent + 1; // digits before the decimal point
 
+    // Built by appending only: GCC 12 reports a false -Wrestrict on chained operator+.
     std::string out = negative ? "-" : "";
     if (pointPos > -4 && pointPos <= 16) {
         if (pointPos <= 0) {
-            out += "0." + std::string(std::size_t(-pointPos), '0') + digits;
+            out.append("0.").append(std::size_t(-pointPos), '0').append(digits);
         } else if (std::size_t(pointPos) >= digits.size()) {
-            out += digits + std::string(std::size_t(pointPos) - digits.size(), '0') + ".0";
+            out.append(digits).append(std::size_t(pointPos) - digits.size(), '0').append(".0");
         } else {
-            out += digits.substr(0, std::size_t(pointPos)) + "." + digits.substr(std::size_t(pointPos));
+            out.append(digits, 0, std::size_t(pointPos)).append(".").append(digits, std::size_t(pointPos));
         }
     } else {
-        out += digits.substr(0, 1);
+        out.append(digits, 0, 1);
         if (digits.size() > 1)
-            out += "." + digits.substr(1);
+            out.append(".").append(digits, 1);
         const int absExp = exponent < 0 ? -exponent : exponent;
         out += exponent < 0 ? "e-" : "e+";
         if (absExp < 10)
