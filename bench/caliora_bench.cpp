@@ -738,15 +738,15 @@ int main(int argc, char *argv[])
         const std::string arg(argv[i]);
         const bool hasValue = i + 1 < argc;
         if (arg == "--database" && hasValue) {
-            const std::string spec(argv[++i]);
-            const std::size_t equals = spec.find('=');
+            const std::string argument(argv[++i]);
+            const std::size_t equals = argument.find('=');
             if (equals == std::string::npos || equals == 0) {
                 std::fputs(kUsage, stderr);
                 return 2;
             }
             auto database = std::make_unique<Database>();
-            database->name = spec.substr(0, equals);
-            database->source = QString::fromStdString(spec.substr(equals + 1));
+            database->name = argument.substr(0, equals);
+            database->source = QString::fromStdString(argument.substr(equals + 1));
             databases().push_back(std::move(database));
         } else if (arg == "--runs" && hasValue) {
             runs = std::max(1, std::atoi(argv[++i]));

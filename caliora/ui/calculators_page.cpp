@@ -33,33 +33,33 @@ struct InputBuilder
 {
     CalculatorsPage *page;
 
-    QWidget *operator()(const calculator_cards::DecimalInput &spec) const
+    QWidget *operator()(const calculator_cards::DecimalInput &input) const
     {
         auto *box = new QDoubleSpinBox;
-        box->setRange(spec.minimum, spec.maximum);
-        box->setValue(spec.initial);
-        page->*spec.member = box;
+        box->setRange(input.minimum, input.maximum);
+        box->setValue(input.initial);
+        page->*input.member = box;
         return box;
     }
-    QWidget *operator()(const calculator_cards::WholeInput &spec) const
+    QWidget *operator()(const calculator_cards::WholeInput &input) const
     {
         auto *box = new QSpinBox;
-        box->setRange(spec.minimum, spec.maximum);
-        box->setValue(spec.initial);
-        page->*spec.member = box;
+        box->setRange(input.minimum, input.maximum);
+        box->setValue(input.initial);
+        page->*input.member = box;
         return box;
     }
-    QWidget *operator()(const calculator_cards::ChoiceInput &spec) const
+    QWidget *operator()(const calculator_cards::ChoiceInput &input) const
     {
         auto *box = new QComboBox;
-        box->addItems(spec.items);
-        page->*spec.member = box;
+        box->addItems(input.items);
+        page->*input.member = box;
         return box;
     }
-    QWidget *operator()(const calculator_cards::CheckInput &spec) const
+    QWidget *operator()(const calculator_cards::CheckInput &input) const
     {
-        auto *box = new QCheckBox(spec.text);
-        page->*spec.member = box;
+        auto *box = new QCheckBox(input.text);
+        page->*input.member = box;
         return box;
     }
 };
@@ -125,30 +125,30 @@ void CalculatorsPage::build_tab(int tab_index)
     auto *column = new QVBoxLayout(content);
 
     const auto fill_grid = [&](int section, QGridLayout *grid) {
-        for (const calculator_cards::CardSpec &spec : calculator_cards::cards()) {
-            if (spec.tab != tab_index || spec.section != section)
+        for (const calculator_cards::CardSpec &input : calculator_cards::cards()) {
+            if (input.tab != tab_index || input.section != section)
                 continue;
-            auto [card, card_layout] = create_card(spec.title, tab_index);
-            if (spec.countdown)
+            auto [card, card_layout] = create_card(input.title, tab_index);
+            if (input.countdown)
                 add_countdown(card_layout);
 
             auto *form = new QFormLayout;
-            for (const calculator_cards::InputRow &row : spec.inputs)
+            for (const calculator_cards::InputRow &row : input.inputs)
                 form->addRow(row.label, std::visit(InputBuilder{this}, row.input));
             card_layout->addLayout(form);
 
-            auto *button = new QPushButton(spec.button);
-            if (spec.primary)
+            auto *button = new QPushButton(input.button);
+            if (input.primary)
                 button->setObjectName(u"primary"_s);
-            connect(button, &QPushButton::clicked, this, spec.handler);
+            connect(button, &QPushButton::clicked, this, input.handler);
             card_layout->addWidget(button);
 
             auto *result = new QLabel(u"-"_s);
             result->setStyleSheet(u"font-weight: bold; color: white;"_s);
-            this->*spec.result = result;
+            this->*input.result = result;
             card_layout->addWidget(result);
 
-            grid->addWidget(card, spec.row, spec.column);
+            grid->addWidget(card, input.row, input.column);
         }
     };
 

@@ -91,11 +91,11 @@ DashboardPage::DashboardPage(db::Session &session, QWidget *parent)
 
     const QStringList values = fetch_counts(session);
     for (std::size_t i = 0; i < card_table.size(); ++i) {
-        const CardSpec &spec = card_table[i];
-        QFrame *card = create_card(QString::fromUtf8(spec.title), values[int(i)],
-                                   QString::fromUtf16(spec.icon), QString::fromUtf8(spec.color),
-                                   QString::fromUtf8(spec.description));
-        grid->addWidget(card, spec.row, spec.column);
+        const CardSpec &entry = card_table[i];
+        QFrame *card = create_card(QString::fromUtf8(entry.title), values[int(i)],
+                                   QString::fromUtf16(entry.icon), QString::fromUtf8(entry.color),
+                                   QString::fromUtf8(entry.description));
+        grid->addWidget(card, entry.row, entry.column);
         cards << card;
     }
 

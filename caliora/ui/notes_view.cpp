@@ -373,14 +373,14 @@ void NotesPage::export_json()
 
 void NotesPage::export_notes(ExportFormat format)
 {
-    const ExportSpec &spec = format == ExportFormat::Csv ? kCsvExport : kJsonExport;
-    const QString path = dialogs::get_save_file_name(this, QString::fromLatin1(spec.caption), QString(),
-                                                     QString::fromLatin1(spec.filter));
+    const ExportSpec &exportFormat = format == ExportFormat::Csv ? kCsvExport : kJsonExport;
+    const QString path = dialogs::get_save_file_name(this, QString::fromLatin1(exportFormat.caption), QString(),
+                                                     QString::fromLatin1(exportFormat.filter));
     if (path.isEmpty())
         return;
 
     const auto fail = [&](const QString &error) {
-        dialogs::critical(this, QStringLiteral("Export Failed"), QString::fromLatin1(spec.failurePrefix) + error);
+        dialogs::critical(this, QStringLiteral("Export Failed"), QString::fromLatin1(exportFormat.failurePrefix) + error);
     };
 
     // Every note is read before the file is touched, so a failing query leaves an
@@ -396,7 +396,7 @@ void NotesPage::export_notes(ExportFormat format)
         return;
     }
 
-    if (auto error = save_file_atomically(path, [&](QIODevice &device) { return spec.write(device, notes); })) {
+    if (auto error = save_file_atomically(path, [&](QIODevice &device) { return exportFormat.write(device, notes); })) {
         fail(*error);
         return;
     }
