@@ -133,19 +133,12 @@ QTableWidgetItem *find_row(QTableWidget *table, const QString &first_cell)
     return nullptr;
 }
 
-struct Fixture
+struct Fixture : caliora::test::PageFixture<HealthToolsPage>
 {
     explicit Fixture(Dialect dialect)
-        : database(dialect)
+        : PageFixture(dialect, add_fixture)
     {
-        database.create_tables();
-        session = std::make_unique<db::Session>(database.engine());
-        add_fixture(*session);
-        page = std::make_unique<HealthToolsPage>(*session);
     }
-    caliora::test::TestDatabase database;
-    std::unique_ptr<db::Session> session;
-    std::unique_ptr<HealthToolsPage> page;
 };
 
 } // namespace

@@ -46,19 +46,12 @@ void add_fixture(db::Session &session)
     session.commit();
 }
 
-struct Fixture
+struct Fixture : caliora::test::PageFixture<MedicalAbbrView>
 {
     explicit Fixture(Dialect dialect)
-        : database(dialect)
+        : PageFixture(dialect, add_fixture)
     {
-        database.create_tables();
-        session = std::make_unique<db::Session>(database.engine());
-        add_fixture(*session);
-        page = std::make_unique<MedicalAbbrView>(*session);
     }
-    caliora::test::TestDatabase database;
-    std::unique_ptr<db::Session> session;
-    std::unique_ptr<MedicalAbbrView> page;
 };
 
 } // namespace

@@ -64,19 +64,12 @@ int find_row(const QTableWidget *table, const QString &analyte)
     return int(column_texts(table).indexOf(analyte));
 }
 
-struct Fixture
+struct Fixture : caliora::test::PageFixture<NormalValuesPage>
 {
     explicit Fixture(Dialect dialect)
-        : database(dialect)
+        : PageFixture(dialect, add_fixture)
     {
-        database.create_tables();
-        session = std::make_unique<db::Session>(database.engine());
-        add_fixture(*session);
-        page = std::make_unique<NormalValuesPage>(*session);
     }
-    caliora::test::TestDatabase database;
-    std::unique_ptr<db::Session> session;
-    std::unique_ptr<NormalValuesPage> page;
 };
 
 } // namespace

@@ -87,6 +87,23 @@ private:
     std::unique_ptr<db::Engine> m_engine;
 };
 
+// A fresh database with the tables, filled by `fill`, and one page built on it: the
+// fixture of the page tests.
+template<class Page> struct PageFixture
+{
+    PageFixture(db::Dialect dialect, void (*fill)(db::Session &))
+        : database(dialect)
+    {
+        database.create_tables();
+        session = std::make_unique<db::Session>(database.engine());
+        fill(*session);
+        page = std::make_unique<Page>(*session);
+    }
+    TestDatabase database;
+    std::unique_ptr<db::Session> session;
+    std::unique_ptr<Page> page;
+};
+
 struct ProcessResult
 {
     int exitCode = -1;
