@@ -56,6 +56,24 @@ private slots:
         QCOMPARE(FilterIndex::needle_of(typed), needle);
     }
 
+    // The ASCII shortcut gives what QString::toLower() gives, for every character alone,
+    // after ASCII text and before it.
+    void lower_cased_is_to_lower()
+    {
+        for (const QString &text :
+             {QString(), QStringLiteral(""), QStringLiteral("already lower 1%_"), QStringLiteral("BP Check 120/80"),
+              QString::fromUtf8("ÄBD Ärztlicher"), QString::fromUtf8("Straße STRASSE"), QString::fromUtf8("İstanbul"),
+              QString::fromUtf8("ΣΊΣΥΦΟΣ"), QString::fromUtf8("Mixed ǅ and \U0001D400")})
+            QCOMPARE(FilterIndex::lower_cased(text), text.toLower());
+        for (char32_t code = 1; code < 0x10000; ++code) {
+            if (code >= 0xd800 && code < 0xe000)
+                continue;
+            const QString c{QChar(char16_t(code))};
+            for (const QString &text : {c, QStringLiteral("Ab") + c, c + QStringLiteral("Ab"), QStringLiteral("ab") + c})
+                QVERIFY2(FilterIndex::lower_cased(text) == text.toLower(), qPrintable(QString::number(code, 16)));
+        }
+    }
+
     void matching_rows_data()
     {
         QTest::addColumn<QString>("needle");

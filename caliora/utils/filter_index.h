@@ -24,10 +24,13 @@ public:
         index.m_texts.reserve(records.size() * columns.size());
         for (const Record &record : records) {
             for (QString Record::*column : columns)
-                index.m_texts.append((record.*column).toLower());
+                index.m_texts.append(lower_cased(record.*column));
         }
         return index;
     }
+
+    // QString::toLower(), faster for ASCII text, where it only maps A-Z.
+    static QString lower_cased(const QString &text);
 
     // The number of rows.
     qsizetype size() const { return m_columns == 0 ? 0 : m_texts.size() / m_columns; }
