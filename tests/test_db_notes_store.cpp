@@ -59,6 +59,15 @@ struct Fixture
         other.commit();
     }
 
+    // Another client's change: `change` runs on a session of its own, then commits.
+    template<class Change> void change_elsewhere(Change &&change)
+    {
+        db::Engine engine(database.target());
+        db::Session other(engine);
+        change(other);
+        other.commit();
+    }
+
     test::TestDatabase database;
     std::unique_ptr<db::Session> session;
     std::unique_ptr<NotesStore> store;
@@ -118,6 +127,77 @@ private slots:
         const auto notes = f.store->list(search);
         QVERIFY2(notes.ok(), qPrintable(notes.error()));
         QCOMPARE(titles(*notes), expected);
+    }
+
+    // The list answers what a query would return at that moment, whoever changed the notes
+    // and however, and also when nothing changed between two calls.
+    void list_follows_every_change_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::newRow("whole list") << QString();
+        QTest::newRow("search") << QStringLiteral("ward");
+    }
+
+    void list_follows_every_change()
+    {
+        QFETCH_GLOBAL(Dialect, dialect);
+        QFETCH(QString, search);
+        Fixture f(dialect);
+        const qint64 first = f.insert(QStringLiteral("Ward round"), QStringLiteral("a"), at(2));
+        const qint64 second = f.insert(QStringLiteral("Second ward"), QStringLiteral("b"), at(3));
+        const auto listed = [&] {
+            const auto notes = f.store->list(search);
+            return notes.ok() ? titles(*notes) : QStringList{QStringLiteral("error: ") + notes.error()};
+        };
+        QCOMPARE(listed(), (QStringList{"Second ward", "Ward round"}));
+        QCOMPARE(listed(), (QStringList{"Second ward", "Ward round"}));
+
+        // Another client adds, changes and deletes.
+        f.change_elsewhere([](db::Session &other) {
+            Note note;
+            note.title = QStringLiteral("Ward added elsewhere");
+            note.content = QStringLiteral("c");
+            note.created_at = at(1);
+            note.updated_at = at(4);
+            other.add(note);
+        });
+        QCOMPARE(listed(), (QStringList{"Ward added elsewhere", "Second ward", "Ward round"}));
+        f.change_elsewhere([&](db::Session &other) {
+            other.update_row(Note::table(), first, {{QStringLiteral("title"), QStringLiteral("Ward round, renamed")},
+                                                    {QStringLiteral("updated_at"), QVariant::fromValue(at(5))}});
+        });
+        QCOMPARE(listed(), (QStringList{"Ward round, renamed", "Ward added elsewhere", "Second ward"}));
+        f.delete_elsewhere(second);
+        QCOMPARE(listed(), (QStringList{"Ward round, renamed", "Ward added elsewhere"}));
+
+        // This session's own commits, which another client's view of the file does not
+        // show as a change, and a statement on its connection outside the session.
+        const qint64 own = f.insert(QStringLiteral("Own ward"), QStringLiteral("d"), at(6));
+        QCOMPARE(listed(), (QStringList{"Own ward", "Ward round, renamed", "Ward added elsewhere"}));
+        f.database.exec(QStringLiteral("UPDATE notes SET title = ? WHERE id = ?"),
+                        {QStringLiteral("Ward round, on the connection"), first});
+        QCOMPARE(listed(), (QStringList{"Own ward", "Ward round, on the connection", "Ward added elsewhere"}));
+
+        // A write not yet committed shows, as it does to a query on this session, and
+        // goes again with the rollback.
+        f.session->insert_row(Note::table(), {{QStringLiteral("title"), QStringLiteral("Pending ward")},
+                                              {QStringLiteral("content"), QStringLiteral("e")},
+                                              {QStringLiteral("updated_at"), QVariant::fromValue(at(7))}});
+        QCOMPARE(listed(), (QStringList{"Pending ward", "Own ward", "Ward round, on the connection",
+                                        "Ward added elsewhere"}));
+        f.session->rollback();
+        QCOMPARE(listed(), (QStringList{"Own ward", "Ward round, on the connection", "Ward added elsewhere"}));
+
+        // Through the store's own writes.
+        QVERIFY(f.store->save(first, QStringLiteral("Ward round, saved"), QStringLiteral("f")).ok());
+        QCOMPARE(listed(), (QStringList{"Ward round, saved", "Own ward", "Ward added elsewhere"}));
+        QVERIFY(f.store->remove(own).ok());
+        QCOMPARE(listed(), (QStringList{"Ward round, saved", "Ward added elsewhere"}));
+
+        // A table that went away fails the list, as the query does.
+        f.session->rollback(); // PostgreSQL would make the rename wait for the read's transaction
+        f.database.exec(QStringLiteral("ALTER TABLE notes RENAME TO notes_away"));
+        QVERIFY(listed().first().startsWith(QStringLiteral("error: ")));
     }
 
     void add_and_update()

@@ -8,6 +8,16 @@ namespace {
 
 const QList<db::OrderBy> kNewestFirst{{QStringLiteral("updated_at"), true}};
 
+const QList<QString db::Note::*> kSearched{&db::Note::title, &db::Note::content};
+
+QList<db::Note> matching(const QList<db::Note> &notes, const FilterIndex &index, const QString &search)
+{
+    QList<db::Note> found;
+    for (const qsizetype row : index.matching_rows(search.toLower()))
+        found.append(notes[row]);
+    return found;
+}
+
 } // namespace
 
 NotesStore::NotesStore(db::Session &session)
@@ -18,14 +28,22 @@ NotesStore::NotesStore(db::Session &session)
 Result<QList<db::Note>> NotesStore::list(const QString &search)
 {
     return read([&] {
-        QList<db::Note> notes = m_session.all<db::Note>(kNewestFirst);
+        const std::optional<ChangeStamp> stamp = ChangeStamp::of(m_session);
+        if (!stamp || !m_snapshot || m_snapshot->stamp != *stamp) {
+            m_snapshot.reset();
+            QList<db::Note> notes = m_session.all<db::Note>(kNewestFirst);
+            if (!stamp) {
+                if (search.isEmpty())
+                    return notes;
+                return matching(notes, FilterIndex::of(notes, kSearched), search);
+            }
+            m_snapshot = Snapshot{*stamp, std::move(notes), std::nullopt};
+        }
         if (search.isEmpty())
-            return notes;
-        const QString needle = search.toLower();
-        notes.removeIf([&](const db::Note &note) {
-            return !note.title.toLower().contains(needle) && !note.content.toLower().contains(needle);
-        });
-        return notes;
+            return m_snapshot->notes;
+        if (!m_snapshot->index)
+            m_snapshot->index = FilterIndex::of(m_snapshot->notes, kSearched);
+        return matching(m_snapshot->notes, *m_snapshot->index, search);
     });
 }
 

@@ -5,7 +5,9 @@
 // actions. Errors come back as values; nothing here knows a widget.
 
 #include "database/records.h"
+#include "stores/change_stamp.h"
 #include "stores/store.h"
+#include "utils/filter_index.h"
 
 #include <QList>
 #include <QString>
@@ -21,7 +23,9 @@ public:
 
     // Every note, most recently changed first. With a search text, only the notes whose
     // title or content, lower-cased, contains the text lower-cased (Unicode lower-casing,
-    // not trimmed, a plain substring); the content is looked at only when the title fails.
+    // not trimmed, a plain substring). Always what a query would return at that moment: on
+    // SQLite the notes read last are searched again while their ChangeStamp holds, and
+    // read afresh once anything may have changed them; on PostgreSQL they are read each time.
     Result<QList<db::Note>> list(const QString &search = {});
     Result<std::optional<db::Note>> find(qint64 id);
 
@@ -40,6 +44,16 @@ public:
 
 private:
     template<class Outcome> Result<Outcome> rolled_back(const std::exception &error);
+
+    // The notes as read under `stamp`, newest first, and their lower-cased titles and
+    // contents, made at the first search rather than with every read.
+    struct Snapshot
+    {
+        ChangeStamp stamp;
+        QList<db::Note> notes;
+        std::optional<FilterIndex> index;
+    };
+    std::optional<Snapshot> m_snapshot;
 };
 
 } // namespace caliora::stores
