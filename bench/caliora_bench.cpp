@@ -36,8 +36,11 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
+#include <QLayout>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTableWidget>
+#include <QWindow>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -147,17 +150,25 @@ struct Database
     std::unique_ptr<db::Session> session;
     std::unique_ptr<ui::MainWindow> window;
 
-    // The main window with its nine pages, built and shown once.
-    ui::MainWindow &mainWindow()
+    // The one session of the database's windows.
+    db::Session &databaseSession()
     {
-        if (!window) {
+        if (!session) {
             db::ConnectionTarget target;
             target.dialect = db::Dialect::SQLite;
             target.sqlitePath = database;
             target.url = QStringLiteral("sqlite:///") + database;
             engine = std::make_unique<db::Engine>(target);
             session = std::make_unique<db::Session>(*engine);
-            window = std::make_unique<ui::MainWindow>(*session);
+        }
+        return *session;
+    }
+
+    // The main window with its nine pages, built and shown once.
+    ui::MainWindow &mainWindow()
+    {
+        if (!window) {
+            window = std::make_unique<ui::MainWindow>(databaseSession());
             window->show();
             settle();
         }
@@ -186,6 +197,8 @@ struct ChildRun
     double seconds = 0;    // from just before the spawn to the child's "ready" mark
     double peakMemoryMb = 0; // the child's peak resident set when it was ready
     double cpuSeconds = 0;   // the child's CPU time until then
+    // The same at its "settled" mark (every page built), for a child that gives one.
+    std::optional<double> settledSeconds, settledPeakMemoryMb, settledCpuSeconds;
     std::string problem;
 };
 
@@ -264,6 +277,13 @@ ChildRun runChild(const QString &program, const std::vector<std::string> &enviro
     run.seconds = double(ready - started) / 1e9;
     run.peakMemoryMb = double(peakKb) / 1024.0;
     run.cpuSeconds = double(cpuNs) / 1e9;
+    if (const std::size_t settled = output.find("settled "); settled != std::string::npos) {
+        if (std::sscanf(output.c_str() + settled, "settled %lld %ld %lld", &ready, &peakKb, &cpuNs) == 3) {
+            run.settledSeconds = double(ready - started) / 1e9;
+            run.settledPeakMemoryMb = double(peakKb) / 1024.0;
+            run.settledCpuSeconds = double(cpuNs) / 1e9;
+        }
+    }
     return run;
 }
 
@@ -290,6 +310,14 @@ void benchStartup(benchmark::State &state, Database *database)
         state.counters["time_ratio"] = caliora.seconds / minimal.seconds;
         state.counters["cpu_ratio"] = caliora.cpuSeconds / minimal.cpuSeconds;
         state.counters["memory_ratio"] = caliora.peakMemoryMb / minimal.peakMemoryMb;
+        // Once the pages built after the first paint are there too.
+        if (caliora.settledSeconds) {
+            state.counters["settled_ms"] = *caliora.settledSeconds * 1e3;
+            state.counters["settled_cpu_ms"] = *caliora.settledCpuSeconds * 1e3;
+            state.counters["settled_peak_mb"] = *caliora.settledPeakMemoryMb;
+            state.counters["settled_time_ratio"] = *caliora.settledSeconds / minimal.seconds;
+            state.counters["settled_memory_ratio"] = *caliora.settledPeakMemoryMb / minimal.peakMemoryMb;
+        }
     }
 }
 
@@ -399,6 +427,59 @@ void benchNotesSearch(benchmark::State &state, Database *database, QString text)
     auto &page = showPage(database, &ui::MainWindow::btn_notes, &ui::MainWindow::notes_page);
     timeKeystroke(state, page, page.search_bar, text.chopped(1), text);
     state.counters["rows"] = page.table->rowCount();
+}
+
+// The first visit of a page: a main window built as the program builds it, shown, with
+// every page built and the event loop idle; then the page's sidebar button is clicked.
+// Each run has a window of its own, as a page is visited for the first time only once.
+void benchFirstVisit(benchmark::State &state, Database *database, int index)
+{
+    for (auto _ : state) {
+        ui::MainWindow window(database->databaseSession(), nullptr, ui::MainWindow::PageStaging::AfterFirstPaint);
+        window.show();
+        while (!window.all_pages_built())
+            settle();
+        settle();
+        const Stopwatch watch;
+        window.nav_buttons[index]->click();
+        settle();
+        watch.stop(state);
+    }
+}
+
+// The same for a page that waits for the first paint, clicked so early that it is not built
+// yet: the click builds it. "rows" counts the other pages built meanwhile (0 when the time
+// is this page's alone).
+void benchFirstVisitUnbuilt(benchmark::State &state, Database *database, int index)
+{
+    double othersBuilt = 0;
+    for (auto _ : state) {
+        ui::MainWindow window(database->databaseSession(), nullptr, ui::MainWindow::PageStaging::AfterFirstPaint);
+        window.show();
+        // Up to the first paint, without letting the loop wait, which is when the pages
+        // that wait start being built.
+        while (!window.windowHandle() || !window.windowHandle()->isExposed())
+            QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        const QStackedWidget *stack = window.stack;
+        const auto builtCount = [&] {
+            int built = 0;
+            for (int i = 0; i < stack->count(); ++i)
+                built += stack->widget(i)->layout() != nullptr;
+            return built;
+        };
+        if (stack->widget(index)->layout()) {
+            state.SkipWithError("the page was built before the click");
+            break;
+        }
+        const int before = builtCount();
+        const Stopwatch watch;
+        window.nav_buttons[index]->click();
+        settle();
+        watch.stop(state);
+        othersBuilt = builtCount() - before - 1;
+    }
+    state.counters["rows"] = othersBuilt;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -515,6 +596,9 @@ public:
         printStartupRow(columns, "Caliora", "", "cpu_ms", "peak_mb");
         printStartupRow(columns, "minimal Qt Widgets window", "minimal_ms", "minimal_cpu_ms", "minimal_peak_mb");
         printStartupRow(columns, "ratio Caliora / minimal (x)", "time_ratio", "cpu_ratio", "memory_ratio");
+        printStartupRow(columns, "Caliora, every page built", "settled_ms", "settled_cpu_ms", "settled_peak_mb");
+        printStartupRow(columns, "ratio every page built / minimal (x)", "settled_time_ratio", nullptr,
+                        "settled_memory_ratio");
 
         printSection("Pages, from the change to idle", "wall ms", "cpu ms", "rows");
         for (const CaseInfo &c : cases()) {
@@ -580,7 +664,7 @@ private:
             const Result *r = find(name);
             const double *wallValue = r ? (*wall ? counter(*r, wall) : &r->wall) : nullptr;
             printCell(wallValue, 2, name);
-            printCell(r ? counter(*r, cpu) : nullptr, 2, {});
+            printCell(r && cpu ? counter(*r, cpu) : nullptr, 2, {});
             printCell(r ? counter(*r, memory) : nullptr, 2, {});
         }
         std::printf("\n");
@@ -678,6 +762,18 @@ void registerDatabaseCases(Database *database, int runs, int startupRuns)
     pageCase(database, "notes/bp", "Notes search keystroke \"bp\"", runs, benchNotesSearch, QStringLiteral("bp"));
     pageCase(database, "notes/ward", "Notes search keystroke \"ward\"", runs, benchNotesSearch,
              QStringLiteral("ward"));
+
+    const char *const pageKeys[] = {"dashboard", "health_tools", "calculators", "abbreviations", "german",
+                                    "normal_values", "notes", "converter", "settings"};
+    for (int index = 0; index < int(std::size(pageKeys)); ++index) {
+        const std::string key(pageKeys[index]);
+        pageCase(database, "first_visit/" + key, "First visit: " + key, runs, benchFirstVisit, index);
+    }
+    for (const int index : {2, 7, 8}) {
+        const std::string key(pageKeys[index]);
+        pageCase(database, "first_visit/" + key + "_unbuilt", "First visit: " + key + ", not built yet", runs,
+                 benchFirstVisitUnbuilt, index);
+    }
 }
 
 void registerPerCallCases(int runs)

@@ -45,9 +45,10 @@ long peak_resident_kb()
 class IdleProbe : public QObject
 {
 public:
-    explicit IdleProbe(QWidget &window)
+    IdleProbe(QWidget &window, std::function<bool()> settled)
         : QObject(&window)
         , m_window(window)
+        , m_settled(std::move(settled))
     {
         window.installEventFilter(this);
         connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
@@ -65,28 +66,41 @@ protected:
 private:
     void onAboutToBlock()
     {
-        if (m_reported || !m_painted || !m_window.windowHandle() || !m_window.windowHandle()->isExposed())
+        if (!m_reported) {
+            if (!m_painted || !m_window.windowHandle() || !m_window.windowHandle()->isExposed())
+                return;
+            m_reported = true;
+            report("ready");
+        }
+        if (m_settled && !m_settled())
             return;
-        m_reported = true;
-        const long long now = monotonic_ns();
-        timespec cpu{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-        std::printf("ready %lld %ld %lld\n", now, peak_resident_kb(),
-                    static_cast<long long>(cpu.tv_sec) * 1'000'000'000 + cpu.tv_nsec);
-        std::fflush(stdout);
+        if (m_settled)
+            report("settled");
+        disconnect(QAbstractEventDispatcher::instance(), nullptr, this, nullptr);
         QCoreApplication::exit(0);
     }
 
+    static void report(const char *what)
+    {
+        const long long now = monotonic_ns();
+        timespec cpu{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+        std::printf("%s %lld %ld %lld\n", what, now, peak_resident_kb(),
+                    static_cast<long long>(cpu.tv_sec) * 1'000'000'000 + cpu.tv_nsec);
+        std::fflush(stdout);
+    }
+
     QWidget &m_window;
+    std::function<bool()> m_settled;
     bool m_painted = false;
     bool m_reported = false;
 };
 
 } // namespace
 
-void report_when_idle(QWidget &window)
+void report_when_idle(QWidget &window, std::function<bool()> settled)
 {
-    new IdleProbe(window);
+    new IdleProbe(window, std::move(settled));
 }
 
 } // namespace caliora::bench

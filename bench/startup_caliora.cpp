@@ -1,5 +1,6 @@
 // The program's own start-up (ui/startup.h) with one addition: once the main window is on
-// screen and the event loop idle, it prints the moment and quits (bench/ready_probe.h).
+// screen and the event loop idle, it prints the moment, and again once the pages built
+// after the first paint are all there; then it quits (bench/ready_probe.h).
 
 #include "database/data_store.h"
 #include "database/records.h"
@@ -18,7 +19,9 @@ int main(int argc, char *argv[])
     int status = 1;
     try {
         status = caliora::ui::run_application(
-            argc, argv, [](caliora::ui::MainWindow &window) { caliora::bench::report_when_idle(window); });
+            argc, argv, [](caliora::ui::MainWindow &window) {
+                caliora::bench::report_when_idle(window, [&window] { return window.all_pages_built(); });
+            });
     } catch (const std::exception &error) {
         caliora::print_error(caliora::error_text(error));
         status = 1;

@@ -11,6 +11,7 @@
 #include "ui/settings_page.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -59,8 +60,24 @@ private slots:
         m_database.reset();
     }
 
+    void windowLayout_data()
+    {
+        QTest::addColumn<bool>("staged");
+        QTest::newRow("all pages at once") << false;
+        QTest::newRow("pages that read nothing after the first paint") << true;
+    }
+
     void windowLayout()
     {
+        QFETCH(bool, staged);
+        if (staged) {
+            m_window = std::make_unique<ui::MainWindow>(*m_session, nullptr,
+                                                        ui::MainWindow::PageStaging::AfterFirstPaint);
+            m_window->show();
+            // Built when the event loop is idle, without any click.
+            QTRY_VERIFY(m_window->all_pages_built());
+            QCOMPARE(m_window->stack->currentIndex(), 0);
+        }
         ui::MainWindow &w = *m_window;
         QCOMPARE(w.windowTitle(), QStringLiteral("Caliora - Medical Toolkit"));
         QCOMPARE(w.size(), QSize(1200, 800));
@@ -117,23 +134,87 @@ private slots:
     void navigationKeepsExactlyOneButtonChecked_data()
     {
         QTest::addColumn<QList<int>>("clicks");
-        QTest::newRow("start") << QList<int>{};
-        QTest::newRow("one page") << QList<int>{3};
-        QTest::newRow("same button twice") << QList<int>{1, 1};
-        QTest::newRow("current page at start") << QList<int>{0};
-        QTest::newRow("walk") << QList<int>{8, 2, 7, 7, 0, 6, 5, 4};
+        QTest::addColumn<bool>("staged");
+        for (const bool staged : {false, true}) {
+            // Staged: the clicks come before the event loop has built any waiting page.
+            const auto row = [staged](const char *name, const QList<int> &clicks) {
+                const QByteArray how = staged ? " (clicked before the pages that wait are built)" : "";
+                QTest::newRow((name + how).constData()) << clicks << staged;
+            };
+            row("start", {});
+            row("one page", {3});
+            row("a page that waits", {2});
+            row("same button twice", {1, 1});
+            row("waiting page twice", {7, 7});
+            row("current page at start", {0});
+            row("walk", {8, 2, 7, 7, 0, 6, 5, 4});
+        }
     }
     void navigationKeepsExactlyOneButtonChecked()
     {
         QFETCH(QList<int>, clicks);
+        QFETCH(bool, staged);
+        if (staged)
+            m_window = std::make_unique<ui::MainWindow>(*m_session, nullptr,
+                                                        ui::MainWindow::PageStaging::AfterFirstPaint);
         ui::MainWindow &w = *m_window;
         w.show();
-        for (int index : clicks)
+        for (int index : clicks) {
             QTest::mouseClick(w.nav_buttons[index], Qt::LeftButton);
+            // The page is there, built, as it is shown.
+            QCOMPARE(w.stack->currentIndex(), index);
+            QVERIFY(w.stack->currentWidget()->layout());
+        }
         const int expected = clicks.isEmpty() ? 0 : clicks.last();
         QCOMPARE(w.stack->currentIndex(), expected);
         for (int i = 0; i < w.nav_buttons.size(); ++i)
             QCOMPARE(w.nav_buttons[i]->isChecked(), i == expected);
+    }
+
+    // Staged start-up: the pages that read the database are built in the constructor, the
+    // others in place of placeholders once the window has painted, or at once when shown
+    // first; either way each page is built once, where the table puts it.
+    void pagesThatWaitAreBuiltWhenNeeded()
+    {
+        m_window = std::make_unique<ui::MainWindow>(*m_session, nullptr,
+                                                    ui::MainWindow::PageStaging::AfterFirstPaint);
+        ui::MainWindow &w = *m_window;
+        QCOMPARE(w.stack->count(), 9);
+        QVERIFY(!w.all_pages_built());
+        QVERIFY(w.dashboard_page && w.medical_abbr_page && w.medical_german_page && w.normal_values_page
+                && w.notes_page);
+        QVERIFY(!w.health_tools_page && !w.calculators_page && !w.medical_converter_page && !w.settings_page);
+
+        // Not shown, nothing is built later; shown through the stack itself, the page comes.
+        QCoreApplication::processEvents();
+        QVERIFY(!w.calculators_page);
+        w.stack->setCurrentIndex(2);
+        QVERIFY(w.calculators_page);
+        QCOMPARE(w.stack->currentWidget(), w.calculators_page);
+        QCOMPARE(w.stack->widget(2), w.calculators_page);
+        QVERIFY(!w.health_tools_page && !w.medical_converter_page);
+
+        // The settings page built late still drives the window.
+        QTest::mouseClick(w.btn_settings, Qt::LeftButton);
+        QVERIFY(w.settings_page);
+        QCOMPARE(w.stack->currentWidget(), w.settings_page);
+        w.settings_page->theme_combo->setCurrentText(QStringLiteral("Light"));
+        QCOMPARE(w.property("class").toString(), QStringLiteral("LightTheme"));
+
+        QTest::mouseClick(w.btn_dashboard, Qt::LeftButton);
+        ui::CalculatorsPage *const calculators = w.calculators_page;
+        w.show();
+        QTRY_VERIFY(w.all_pages_built());
+        QCOMPARE(w.calculators_page, calculators);
+        QCOMPARE(w.stack->count(), 9);
+        const QList<QWidget *> pages{w.dashboard_page, w.health_tools_page, w.calculators_page,
+                                     w.medical_abbr_page, w.medical_german_page, w.normal_values_page,
+                                     w.notes_page, w.medical_converter_page, w.settings_page};
+        for (int i = 0; i < pages.size(); ++i)
+            QCOMPARE(w.stack->widget(i), pages[i]);
+        QCOMPARE(w.stack->currentIndex(), 0);
+        QCOMPARE(w.findChildren<ui::CalculatorsPage *>().size(), 1);
+        QCOMPARE(w.findChildren<ui::SettingsPage *>().size(), 1);
     }
 
     void helpMenu()

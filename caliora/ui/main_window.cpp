@@ -12,6 +12,7 @@
 #include "ui/notes_view.h"
 #include "ui/settings_page.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFrame>
@@ -21,6 +22,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -44,12 +46,23 @@ QWidget *make_page(MainWindow &window, db::Session &session, QWidget *stack)
     return window.*member = new Page(session, stack);
 }
 
+// Whether a page may be built after the window is first shown.
+enum class Build {
+    // It reads the database while it is built: before the window shows, in table order,
+    // so that a failing database ends start-up where it always has.
+    BeforeShow,
+    // It reads nothing while it is built (it searches only when asked) and takes long to
+    // build.
+    MayWait,
+};
+
 struct PageRow
 {
     const char *button_text;
     PageFactory make;
     // The window's member that names the button, if any.
     QPushButton *MainWindow::*button = nullptr;
+    Build build = Build::BeforeShow;
     // Pinned to the bottom of the sidebar, below the stretch.
     bool at_bottom = false;
 };
@@ -58,20 +71,23 @@ struct PageRow
 // stack: a page's stack index is its row here. A new page is one row and its class.
 const PageRow kPages[] = {
     {"Dashboard", make_page<DashboardPage, &MainWindow::dashboard_page>, &MainWindow::btn_dashboard},
-    {"Health Tools", make_page<HealthToolsPage, &MainWindow::health_tools_page>, &MainWindow::btn_health},
-    {"Calculators", make_page<CalculatorsPage, &MainWindow::calculators_page>, &MainWindow::btn_calculators},
+    {"Health Tools", make_page<HealthToolsPage, &MainWindow::health_tools_page>, &MainWindow::btn_health,
+     Build::MayWait},
+    {"Calculators", make_page<CalculatorsPage, &MainWindow::calculators_page>, &MainWindow::btn_calculators,
+     Build::MayWait},
     {"Medical Abbreviations", make_page<MedicalAbbrView, &MainWindow::medical_abbr_page>, &MainWindow::btn_abbrev},
     {"Medical German", make_page<MedicalGermanView, &MainWindow::medical_german_page>, &MainWindow::btn_german},
     {"Normal Values", make_page<NormalValuesPage, &MainWindow::normal_values_page>, &MainWindow::btn_normal},
     {"Notes", make_page<NotesPage, &MainWindow::notes_page>, &MainWindow::btn_notes},
     {"Unit Converter", make_page<MedicalConverterView, &MainWindow::medical_converter_page>,
-     &MainWindow::btn_converter},
-    {"Settings", make_page<SettingsPage, &MainWindow::settings_page>, &MainWindow::btn_settings, true},
+     &MainWindow::btn_converter, Build::MayWait},
+    {"Settings", make_page<SettingsPage, &MainWindow::settings_page>, &MainWindow::btn_settings, Build::MayWait,
+     true},
 };
 
 } // namespace
 
-MainWindow::MainWindow(db::Session &session, QWidget *parent)
+MainWindow::MainWindow(db::Session &session, QWidget *parent, PageStaging staging)
     : QMainWindow(parent)
     , session(session)
 {
@@ -88,7 +104,7 @@ MainWindow::MainWindow(db::Session &session, QWidget *parent)
     centralLayout->addWidget(build_sidebar(central));
     centralLayout->addWidget(build_content(central), 1);
 
-    build_pages();
+    build_pages(staging);
 
     nav_buttons.first()->setChecked(true);
     stack->setCurrentIndex(0);
@@ -147,19 +163,94 @@ QWidget *MainWindow::build_content(QWidget *parent)
     return content;
 }
 
-// Every page with the one session, in table order; then the settings page's signals; then
-// the stack takes the pages in the same order.
-void MainWindow::build_pages()
+// Every page with the one session, in table order (or a placeholder for a page that waits);
+// then the stack takes them in the same order.
+void MainWindow::build_pages(PageStaging staging)
 {
     QList<QWidget *> pages;
-    for (const PageRow &row : kPages)
-        pages << row.make(*this, session, stack);
-
-    connect(settings_page, &SettingsPage::theme_changed, this, &MainWindow::handle_theme_change);
-    connect(settings_page, &SettingsPage::font_changed, this, &MainWindow::handle_font_change);
-
+    for (int index = 0; index < int(std::size(kPages)); ++index) {
+        if (staging == PageStaging::AfterFirstPaint && kPages[index].build == Build::MayWait) {
+            pages << new QWidget(stack);
+            m_pendingPages << index;
+        } else {
+            pages << kPages[index].make(*this, session, stack);
+        }
+    }
     for (QWidget *page : pages)
         stack->addWidget(page);
+    if (settings_page) {
+        connect(settings_page, &SettingsPage::theme_changed, this, &MainWindow::handle_theme_change);
+        connect(settings_page, &SettingsPage::font_changed, this, &MainWindow::handle_font_change);
+    }
+    // Whatever shows a page, it is built first.
+    connect(stack, &QStackedWidget::currentChanged, this, [this](int index) {
+        if (m_pendingPages.contains(index)) {
+            build_page(index);
+            stack->setCurrentIndex(index);
+        }
+    });
+}
+
+void MainWindow::build_page(int index)
+{
+    if (!m_pendingPages.removeOne(index))
+        return;
+    QWidget *placeholder = stack->widget(index);
+    QWidget *page = kPages[index].make(*this, session, stack);
+    const bool shown = stack->currentWidget() == placeholder;
+    stack->insertWidget(index, page);
+    if (shown)
+        stack->setCurrentIndex(index);
+    stack->removeWidget(placeholder);
+    delete placeholder;
+    if (page == settings_page) {
+        connect(settings_page, &SettingsPage::theme_changed, this, &MainWindow::handle_theme_change);
+        connect(settings_page, &SettingsPage::font_changed, this, &MainWindow::handle_font_change);
+    }
+}
+
+void MainWindow::build_remaining_pages()
+{
+    while (!m_pendingPages.isEmpty())
+        build_page(m_pendingPages.first());
+}
+
+bool MainWindow::all_pages_built() const
+{
+    return m_pendingPages.isEmpty();
+}
+
+bool MainWindow::event(QEvent *event)
+{
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::Paint && !m_painted) {
+        m_painted = true;
+        if (!m_pendingPages.isEmpty()) {
+            // Idle moments come only once the first frame is done; each builds one page, so
+            // that a click in between is answered (and builds its own page if need be).
+            connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+                    &MainWindow::build_next_page_when_idle);
+        }
+    }
+    return handled;
+}
+
+void MainWindow::build_next_page_when_idle()
+{
+    if (m_pendingPages.isEmpty()) {
+        disconnect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+                   &MainWindow::build_next_page_when_idle);
+        return;
+    }
+    if (m_buildQueued)
+        return;
+    m_buildQueued = true;
+    // Built from the event loop rather than from inside its idle signal.
+    QTimer::singleShot(0, this, [this] {
+        m_buildQueued = false;
+        if (!m_pendingPages.isEmpty())
+            build_page(m_pendingPages.first());
+    });
 }
 
 QPushButton *MainWindow::createNavButton(const QString &text)
@@ -178,6 +269,7 @@ void MainWindow::handle_nav_click()
     const int index = nav_buttons.indexOf(clicked);
     if (index < 0)
         return;
+    build_page(index);
     for (QPushButton *button : nav_buttons) {
         if (button != clicked)
             button->setChecked(false);

@@ -29,7 +29,24 @@ class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit MainWindow(db::Session &session, QWidget *parent = nullptr);
+    // When the pages are built. The pages that read the database while they are built are
+    // always built in the constructor, in table order, so that a database that fails them
+    // stops start-up before the window is shown.
+    enum class PageStaging {
+        AllAtOnce,
+        // The pages that read nothing while they are built (Health Tools, calculators,
+        // converter, settings) hold a placeholder in the stack until the window has painted once and
+        // the event loop is idle; then they are built one per idle moment. Showing one
+        // before that builds it at once. Their members stay null until they are built.
+        AfterFirstPaint,
+    };
+
+    explicit MainWindow(db::Session &session, QWidget *parent = nullptr,
+                        PageStaging staging = PageStaging::AllAtOnce);
+
+    // Builds every page that is not built yet, in table order.
+    void build_remaining_pages();
+    bool all_pages_built() const;
 
     db::Session &session;
     QWidget *sidebar = nullptr;
@@ -65,12 +82,23 @@ public:
     void show_about();
     void check_for_updates();
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     QWidget *build_sidebar(QWidget *parent);
     QWidget *build_content(QWidget *parent);
-    void build_pages();
+    void build_pages(PageStaging staging);
+    // Builds the page of that stack index in place of its placeholder; nothing when it exists.
+    void build_page(int index);
+    void build_next_page_when_idle();
     QPushButton *createNavButton(const QString &text);
     void reapplyStyleSheet();
+
+    // The stack index of every page still to build, in table order.
+    QList<int> m_pendingPages;
+    bool m_painted = false;
+    bool m_buildQueued = false;
 };
 
 } // namespace caliora::ui

@@ -49,7 +49,8 @@ int run_application(int &argc, char **argv, const std::function<void(MainWindow 
     apply_style_sheet(app);
     db::init_db();
     const std::unique_ptr<db::Session> session = db::SessionLocal();
-    MainWindow window(*session);
+    // The pages that read nothing wait until the window is on screen.
+    MainWindow window(*session, nullptr, MainWindow::PageStaging::AfterFirstPaint);
     window.show();
     if (on_shown)
         on_shown(window);
