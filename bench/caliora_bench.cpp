@@ -38,7 +38,10 @@
 #include <QLineEdit>
 #include <QLayout>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QWindow>
 #include <QTemporaryDir>
@@ -334,11 +337,11 @@ template<class Page> Page &showPage(Database *database, QPushButton *ui::MainWin
     return *(window.*page);
 }
 
-int totalRows(std::initializer_list<const QTableWidget *> tables)
+int totalRows(std::initializer_list<const QTableView *> tables)
 {
     int rows = 0;
-    for (const QTableWidget *table : tables)
-        rows += table->rowCount();
+    for (const QTableView *table : tables)
+        rows += table->model()->rowCount();
     return rows;
 }
 
@@ -366,11 +369,47 @@ void benchHealthTools(benchmark::State &state, Database *database, QString text)
                                         page.antidote_table, page.normal_values_table});
 }
 
+// Another program commits a change that alters nothing, as if it had written to the
+// database: the reference store must read its copies of the searched tables again.
+void touchDatabase(const Database &database)
+{
+    const QString name = QStringLiteral("caliora-bench-writer");
+    {
+        QSqlDatabase writer = QSqlDatabase::contains(name) ? QSqlDatabase::database(name)
+                                                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        writer.setDatabaseName(database.database);
+        QSqlQuery touch(writer);
+        if (!writer.open()
+            || !touch.exec(QStringLiteral("UPDATE medical_normal_ranges SET analyte = analyte "
+                                          "WHERE id = (SELECT min(id) FROM medical_normal_ranges)")))
+            std::fprintf(stderr, "caliora-bench: cannot write to %s\n", qPrintable(database.database));
+        writer.close();
+    }
+}
+
+// The first keystroke after start-up, or after another program wrote to the database: the
+// Health Tools searches read their copies of the tables again before they answer.
+void benchHealthToolsReread(benchmark::State &state, Database *database, QString text)
+{
+    auto &page = showPage(database, &ui::MainWindow::btn_health, &ui::MainWindow::health_tools_page);
+    for (auto _ : state) {
+        page.search_input->setText(QString());
+        settle();
+        touchDatabase(*database);
+        const Stopwatch watch;
+        page.search_input->setText(text);
+        settle();
+        watch.stop(state);
+    }
+    state.counters["rows"] = totalRows({page.disease_table, page.icd_table, page.drug_table,
+                                        page.antidote_table, page.normal_values_table});
+}
+
 void benchNormalValues(benchmark::State &state, Database *database, QString before, QString text)
 {
     auto &page = showPage(database, &ui::MainWindow::btn_normal, &ui::MainWindow::normal_values_page);
     timeKeystroke(state, page, page.search_input, before, text);
-    state.counters["rows"] = page.table->rowCount();
+    state.counters["rows"] = totalRows({page.table});
 }
 
 // One filter pass of a page with a delayed in-memory filter, from the result for `before`
@@ -725,6 +764,8 @@ void registerDatabaseCases(Database *database, int runs, int startupRuns)
         ->ReportAggregatesOnly(true);
 
     // A clinician typing "anemia": the one-letter text matches most rows of every table.
+    pageCase(database, "health_tools/a_reread", "Health Tools keystroke \"a\", tables read again", runs,
+             benchHealthToolsReread, QStringLiteral("a"));
     for (const char *text : {"a", "an", "ane", "anemia"}) {
         const std::string t(text);
         pageCase(database, "health_tools/" + t, "Health Tools keystroke \"" + t + "\"", runs, benchHealthTools,

@@ -109,11 +109,11 @@ struct Fixture
 };
 
 // The first value of each row, sorted.
-QStringList first_values(const QList<stores::ReferenceRow> &rows)
+QStringList first_values(const stores::ReferenceRows &rows)
 {
     QStringList values;
-    for (const auto &row : rows)
-        values << row.values.value(0).toString();
+    for (qsizetype row = 0; row < rows.size(); ++row)
+        values << rows.value(row, 0).toString();
     std::sort(values.begin(), values.end());
     return values;
 }
@@ -201,7 +201,7 @@ private slots:
                                           {"level", "code", "is_billable", "short_description"});
         QVERIFY2(rows.ok(), qPrintable(rows.error()));
         QCOMPARE(rows->size(), 1);
-        const stores::ReferenceRow &row = rows->first();
+        const stores::ReferenceRow row = rows->at(0);
         const auto stored = f.session->search<db::ICD10Code>({QStringLiteral("code")}, QStringLiteral("J11.1"));
         QCOMPARE(row.id, stored.first().id.value());
         QCOMPARE(row.values.size(), 4);
@@ -213,8 +213,8 @@ private slots:
         const auto diseases = f.store->search(HealthDomain::Diseases, QStringLiteral("influenza"),
                                               {"symptoms", "treatment"});
         QVERIFY(diseases.ok());
-        QCOMPARE(diseases->first().values[0], QVariant(QStringLiteral("['Fever', 'Cough']")));
-        QVERIFY(diseases->first().values[1].isNull());
+        QCOMPARE(diseases->at(0).values[0], QVariant(QStringLiteral("['Fever', 'Cough']")));
+        QVERIFY(diseases->at(0).values[1].isNull());
     }
 
     void normal_values_data()
@@ -297,7 +297,7 @@ private slots:
 
         const auto rows = store.search(HealthDomain::Drugs, QStringLiteral("aspirin"), {"name"});
         QVERIFY(rows.ok() && rows->size() == 1);
-        const qint64 id = rows->first().id;
+        const qint64 id = rows->id(0);
         const auto values = store.find_values(HealthDomain::Drugs, id);
         QVERIFY2(values.ok(), qPrintable(values.error()));
         QVERIFY(values->has_value());

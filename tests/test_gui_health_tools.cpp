@@ -2,12 +2,14 @@
 #include "support/test_support.h"
 
 #include "ui/health_tools_view.h"
+#include "utils/ui_utils.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -19,7 +21,9 @@ namespace db = caliora::db;
 
 namespace {
 
+using caliora::test::cell_text;
 using caliora::test::column_texts;
+using caliora::test::row_count;
 
 // A small reference set aimed at the search rules: which columns match, list literals,
 // missing and empty values, "%", "_", a backslash and a non-ASCII capital.
@@ -109,7 +113,7 @@ void add_fixture(db::Session &session)
 struct Tab
 {
     const char *title;
-    QTableWidget *HealthToolsPage::*table;
+    QTableView *HealthToolsPage::*table;
 };
 
 const Tab tabs[] = {
@@ -124,13 +128,11 @@ QStringList sorted(QStringList list)
     return list;
 }
 
-QTableWidgetItem *find_row(QTableWidget *table, const QString &first_cell)
+// The first cell of the row whose first cell shows `first_cell`; invalid when none does.
+QModelIndex find_row(const QTableView *table, const QString &first_cell)
 {
-    for (int row = 0; row < table->rowCount(); ++row) {
-        if (table->item(row, 0) && table->item(row, 0)->text() == first_cell)
-            return table->item(row, 0);
-    }
-    return nullptr;
+    const int row = int(column_texts(table).indexOf(first_cell));
+    return row < 0 ? QModelIndex() : table->model()->index(row, 0);
 }
 
 struct Fixture : caliora::test::PageFixture<HealthToolsPage>
@@ -174,17 +176,17 @@ private slots:
         };
         const QTableWidget defaults;
         for (int i = 0; i < 5; ++i) {
-            QTableWidget *table = page.*tabs[i].table;
+            QTableView *table = page.*tabs[i].table;
             QCOMPARE(page.tabs->tabText(i), QString::fromUtf8(tabs[i].title));
             QCOMPARE(page.tabs->widget(i), table);
             QStringList shown;
-            for (int c = 0; c < table->columnCount(); ++c) {
-                shown << table->horizontalHeaderItem(c)->text();
+            for (int c = 0; c < table->model()->columnCount(); ++c) {
+                shown << table->model()->headerData(c, Qt::Horizontal).toString();
                 QCOMPARE(table->horizontalHeader()->sectionResizeMode(c), QHeaderView::Stretch);
             }
             QCOMPARE(shown, headers[i]);
             // No search runs at construction.
-            QCOMPARE(table->rowCount(), 0);
+            QCOMPARE(row_count(table), 0);
             // Cells stay editable in place and selectable one by one, as in a plain table.
             QCOMPARE(table->editTriggers(), defaults.editTriggers());
             QCOMPARE(table->selectionBehavior(), defaults.selectionBehavior());
@@ -201,7 +203,7 @@ private slots:
             page.search_input->setText(QStringLiteral("flu"));
         }
         page.search_btn->click();
-        QCOMPARE(page.disease_table->rowCount(), 0);
+        QCOMPARE(row_count(page.disease_table), 0);
     }
 
     void search_data()
@@ -296,30 +298,30 @@ private slots:
         HealthToolsPage &page = *f.page;
 
         page.search_input->setText(QStringLiteral("i"));
-        auto *influenza = find_row(page.disease_table, QStringLiteral("Influenza"));
-        QVERIFY(influenza);
-        QCOMPARE(page.disease_table->item(influenza->row(), 1)->text(), QStringLiteral("Fever, Cough"));
-        QCOMPARE(page.disease_table->item(influenza->row(), 2)->text(), QStringLiteral("Rest, Fluids"));
+        const QModelIndex influenza = find_row(page.disease_table, QStringLiteral("Influenza"));
+        QVERIFY(influenza.isValid());
+        QCOMPARE(cell_text(page.disease_table, influenza.row(), 1), QStringLiteral("Fever, Cough"));
+        QCOMPARE(cell_text(page.disease_table, influenza.row(), 2), QStringLiteral("Rest, Fluids"));
         const auto stored = f.session->search<db::Disease>({QStringLiteral("name")}, QStringLiteral("Influenza"));
-        QCOMPARE(influenza->data(Qt::UserRole).toLongLong(), stored.first().id.value());
+        QCOMPARE(influenza.data(Qt::UserRole).toLongLong(), stored.first().id.value());
 
-        auto *migraine = find_row(page.disease_table, QStringLiteral("Migraine"));
-        QVERIFY(migraine);
-        QCOMPARE(page.disease_table->item(migraine->row(), 2)->text(), QString()); // "[]"
+        const QModelIndex migraine = find_row(page.disease_table, QStringLiteral("Migraine"));
+        QVERIFY(migraine.isValid());
+        QCOMPARE(cell_text(page.disease_table, migraine.row(), 2), QString()); // "[]"
 
         page.search_input->setText(QStringLiteral("j11"));
-        auto *billable = find_row(page.icd_table, QStringLiteral("J11.1"));
-        auto *header = find_row(page.icd_table, QStringLiteral("J11"));
-        QVERIFY(billable && header);
-        QCOMPARE(page.icd_table->item(billable->row(), 2)->text(), QStringLiteral("True"));
-        QCOMPARE(page.icd_table->item(header->row(), 2)->text(), QString());
+        const QModelIndex billable = find_row(page.icd_table, QStringLiteral("J11.1"));
+        const QModelIndex header = find_row(page.icd_table, QStringLiteral("J11"));
+        QVERIFY(billable.isValid() && header.isValid());
+        QCOMPARE(cell_text(page.icd_table, billable.row(), 2), QStringLiteral("True"));
+        QCOMPARE(cell_text(page.icd_table, header.row(), 2), QString());
 
         // Blanks alone empty every table; no query runs (a dropped table would be reported).
         f.database.exec(QStringLiteral("DROP TABLE drugs"));
         caliora::test::CapturedOutput output;
         page.search_input->setText(QStringLiteral("   "));
         for (const Tab &tab : tabs)
-            QCOMPARE((page.*tab.table)->rowCount(), 0);
+            QCOMPARE(row_count(page.*tab.table), 0);
         QCOMPARE(output.err(), QString());
     }
 
@@ -371,15 +373,15 @@ private slots:
         Fixture f(dialect);
 
         f.page->search_input->setText(search);
-        QTableWidget *table = f.page.get()->*tabs[tab].table;
-        auto *first = find_row(table, row);
-        QVERIFY(first);
+        QTableView *table = f.page.get()->*tabs[tab].table;
+        const QModelIndex first = find_row(table, row);
+        QVERIFY(first.isValid());
         // Any cell of the row opens the row's dialog, not only the first.
-        QTableWidgetItem *clicked = table->item(first->row(), table->columnCount() - 1);
-        QVERIFY(clicked);
+        const QModelIndex clicked = first.siblingAtColumn(table->model()->columnCount() - 1);
+        QVERIFY(clicked.isValid());
 
         caliora::test::CapturedOutput output;
-        const auto shown = caliora::test::capture_detail_dialog([&] { emit table->itemDoubleClicked(clicked); });
+        const auto shown = caliora::test::capture_detail_dialog([&] { emit table->doubleClicked(clicked); });
         QVERIFY(shown);
         QCOMPARE(shown->title, title);
         QCOMPARE(shown->header, header);
@@ -399,20 +401,20 @@ private slots:
         Fixture f(dialect);
 
         f.page->search_input->setText(QStringLiteral("aspirin"));
-        QTableWidgetItem *item = f.page->drug_table->item(0, 1);
-        QVERIFY(item);
-        f.session->delete_row(db::Drug::table(), f.page->drug_table->item(0, 0)->data(Qt::UserRole).toLongLong());
+        QAbstractItemModel *model = f.page->drug_table->model();
+        const QModelIndex item = model->index(0, 1);
+        QCOMPARE(cell_text(f.page->drug_table, 0, 1), QStringLiteral("Antiplatelet"));
+        f.session->delete_row(db::Drug::table(), model->index(0, 0).data(Qt::UserRole).toLongLong());
         f.session->commit();
 
         caliora::test::CapturedOutput output;
-        const auto shown =
-            caliora::test::capture_detail_dialog([&] { emit f.page->drug_table->itemDoubleClicked(item); });
+        const auto shown = caliora::test::capture_detail_dialog([&] { emit f.page->drug_table->doubleClicked(item); });
         QVERIFY(!shown);
         QCOMPARE(output.err(), QString());
 
         // A row whose first cell carries no key opens nothing either.
-        f.page->drug_table->item(0, 0)->setData(Qt::UserRole, QVariant());
-        QVERIFY(!caliora::test::capture_detail_dialog([&] { emit f.page->drug_table->itemDoubleClicked(item); }));
+        QVERIFY(model->setData(model->index(0, 0), QVariant(), Qt::UserRole));
+        QVERIFY(!caliora::test::capture_detail_dialog([&] { emit f.page->drug_table->doubleClicked(item); }));
     }
 
     void search_failure()
@@ -452,6 +454,65 @@ private slots:
         QCOMPARE(output.err(), QString());
         QCOMPARE(column_texts(page.drug_table), QStringList{"Oseltamivir"});
         QCOMPARE(column_texts(page.antidote_table), QStringList());
+    }
+
+    // The tables show, row for row and cell for cell, what the old fill made of the query's
+    // rows: every field list-formatted, the key on the first cell, in the query's order. On
+    // SQLite with values that only another program writes (blobs, numbers) as well.
+    void same_texts_as_the_query_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const char *text : {"i", "in", "inf", "fever", "%", "_", "__", "j11_1", "50%", "e%a", "ärger", "Ä",
+                                 "['", "1", " a "})
+            QTest::newRow(text) << QString::fromUtf8(text);
+    }
+
+    void same_texts_as_the_query()
+    {
+        QFETCH_GLOBAL(Dialect, dialect);
+        QFETCH(QString, text);
+        Fixture f(dialect);
+        if (dialect == Dialect::SQLite) {
+            f.database.exec(QStringLiteral("INSERT INTO diseases (name, symptoms, treatment) "
+                                           "VALUES (X'496E666C75', 7, '[1, 2.5, True]')"));
+            f.database.exec(QStringLiteral("INSERT INTO drugs (name, indications) VALUES ('Blob', X'5B276127205D')"));
+        }
+        const QStringList fields[] = {
+            {"name", "symptoms", "treatment"},
+            {"code", "description", "is_billable"},
+            {"name", "classification", "indications"},
+            {"poison", "antidotes"},
+            {"analyte", "category", "specimen", "value_range", "sex_or_group"},
+        };
+        const caliora::stores::HealthDomain domains[] = {
+            caliora::stores::HealthDomain::Diseases, caliora::stores::HealthDomain::Icd10Codes,
+            caliora::stores::HealthDomain::Drugs, caliora::stores::HealthDomain::Antidotes,
+            caliora::stores::HealthDomain::NormalValues};
+
+        caliora::test::CapturedOutput output;
+        f.page->search_input->setText(text);
+        QCOMPARE(output.err(), QString());
+        int shown = 0;
+        for (int i = 0; i < 5; ++i) {
+            const db::Table &table = caliora::stores::ReferenceStore::table_of(domains[i]);
+            const auto rows = f.session->search_values(
+                table, caliora::stores::ReferenceStore::searched_columns(domains[i]), text.trimmed());
+            QTableView *view = f.page.get()->*tabs[i].table;
+            QCOMPARE(row_count(view), rows.size());
+            for (int row = 0; row < rows.size(); ++row) {
+                for (int column = 0; column < fields[i].size(); ++column) {
+                    QCOMPARE(cell_text(view, row, column),
+                             caliora::format_list_data(rows[row][table.index_of(fields[i][column])]));
+                }
+                QCOMPARE(view->model()->index(row, 0).data(Qt::UserRole),
+                         QVariant::fromValue(rows[row][table.index_of(QStringLiteral("id"))].toLongLong()));
+            }
+            shown += int(rows.size());
+        }
+        // Every text but one finds something, so no case compares only empty tables; SQLite
+        // does not fold Ä, so "ärger" finds nothing there, as the query does not.
+        if (dialect == Dialect::PostgreSQL || text != QStringLiteral("ärger"))
+            QVERIFY(shown > 0);
     }
 
     void seeded_sample_rows()
@@ -499,18 +560,19 @@ private slots:
         page.search_input->setText(QStringLiteral("bru"));
         QVERIFY(!output.err().isEmpty());
         // The row being filled keeps its first cell; the later tables keep their old rows.
-        QCOMPARE(page.disease_table->rowCount(), 1);
-        QCOMPARE(page.disease_table->item(0, 0)->text(), QStringLiteral("Brucellosis"));
-        QVERIFY(!page.disease_table->item(0, 1));
+        QCOMPARE(row_count(page.disease_table), 1);
+        QCOMPARE(cell_text(page.disease_table, 0, 0), QStringLiteral("Brucellosis"));
+        QCOMPARE(cell_text(page.disease_table, 0, 1), QStringLiteral("<no cell>"));
+        QCOMPARE(cell_text(page.disease_table, 0, 2), QStringLiteral("<no cell>"));
         QCOMPARE(sorted(column_texts(page.icd_table)), old_icd);
 
         // The half-filled row carries no key (it is stored after the cells), so give it one:
         // the record's dialog cannot be built either, and none opens.
-        QTableWidgetItem *item = page.disease_table->item(0, 0);
-        QVERIFY(!item->data(Qt::UserRole).isValid());
-        item->setData(Qt::UserRole, broken.id.value());
+        const QModelIndex item = page.disease_table->model()->index(0, 0);
+        QVERIFY(!item.data(Qt::UserRole).isValid());
+        QVERIFY(page.disease_table->model()->setData(item, broken.id.value(), Qt::UserRole));
         caliora::test::CapturedOutput detail_output;
-        QVERIFY(!caliora::test::capture_detail_dialog([&] { emit page.disease_table->itemDoubleClicked(item); }));
+        QVERIFY(!caliora::test::capture_detail_dialog([&] { emit page.disease_table->doubleClicked(item); }));
         QVERIFY(!detail_output.err().isEmpty());
     }
 

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 
 #include <optional>
@@ -16,7 +17,9 @@ namespace db = caliora::db;
 
 namespace {
 
+using caliora::test::cell_text;
 using caliora::test::column_texts;
+using caliora::test::row_count;
 
 db::MedicalNormalRange range(std::initializer_list<std::pair<const char *, const char *>> fields)
 {
@@ -61,7 +64,7 @@ QStringList all_rows(Dialect dialect)
     return dialect == Dialect::SQLite ? missing_category + present : present + missing_category;
 }
 
-int find_row(const QTableWidget *table, const QString &analyte)
+int find_row(const QTableView *table, const QString &analyte)
 {
     return int(column_texts(table).indexOf(analyte));
 }
@@ -99,9 +102,9 @@ private slots:
         const QHeaderView::ResizeMode modes[] = {QHeaderView::ResizeToContents, QHeaderView::ResizeToContents,
                                                  QHeaderView::ResizeToContents, QHeaderView::Stretch,
                                                  QHeaderView::ResizeToContents, QHeaderView::Stretch};
-        QCOMPARE(page.table->columnCount(), int(headers.size()));
+        QCOMPARE(page.table->model()->columnCount(), int(headers.size()));
         for (int c = 0; c < headers.size(); ++c) {
-            QCOMPARE(page.table->horizontalHeaderItem(c)->text(), headers[c]);
+            QCOMPARE(page.table->model()->headerData(c, Qt::Horizontal).toString(), headers[c]);
             QCOMPARE(page.table->horizontalHeader()->sectionResizeMode(c), modes[c]);
         }
         const QTableWidget defaults;
@@ -111,10 +114,10 @@ private slots:
         // Rows from the start, ordered by category, then analyte.
         QCOMPARE(column_texts(page.table), all_rows(dialect));
         const int albumin = find_row(page.table, QStringLiteral("Albumin"));
-        QCOMPARE(page.table->item(albumin, 3)->text(), QStringLiteral("['3.5', '5.0']")); // as stored
+        QCOMPARE(cell_text(page.table, albumin, 3), QStringLiteral("['3.5', '5.0']")); // as stored
         const auto stored = f.session->search<db::MedicalNormalRange>({QStringLiteral("analyte")},
                                                                        QStringLiteral("Albumin"));
-        QCOMPARE(page.table->item(albumin, 0)->data(Qt::UserRole).toLongLong(), stored.first().id.value());
+        QCOMPARE(page.table->model()->index(albumin, 0).data(Qt::UserRole).toLongLong(), stored.first().id.value());
 
         // The button is decoration.
         {
@@ -122,7 +125,7 @@ private slots:
             page.search_input->setText(QStringLiteral("hemo"));
         }
         page.search_btn->click();
-        QCOMPARE(page.table->rowCount(), all_rows(dialect).size());
+        QCOMPARE(row_count(page.table), all_rows(dialect).size());
     }
 
     void search_data()
@@ -207,7 +210,7 @@ private slots:
         database.create_tables();
         db::Session session(database.engine());
         NormalValuesPage page(session);
-        QCOMPARE(page.table->rowCount(), 0);
+        QCOMPARE(row_count(page.table), 0);
 
         db::MedicalNormalRange record;
         record.id = 7;
@@ -217,10 +220,10 @@ private slots:
         record.medical_condition = condition;
         record.notes = notes;
         page.update_table({record});
-        QCOMPARE(page.table->rowCount(), 1);
-        QCOMPARE(page.table->item(0, 4)->text(), group_cell);
-        QCOMPARE(page.table->item(0, 5)->text(), conditions_cell);
-        QCOMPARE(page.table->item(0, 0)->data(Qt::UserRole).toLongLong(), 7);
+        QCOMPARE(row_count(page.table), 1);
+        QCOMPARE(cell_text(page.table, 0, 4), group_cell);
+        QCOMPARE(cell_text(page.table, 0, 5), conditions_cell);
+        QCOMPARE(page.table->model()->index(0, 0).data(Qt::UserRole).toLongLong(), 7);
     }
 
     void detail_dialog_data()
@@ -256,10 +259,10 @@ private slots:
 
         const int row = find_row(f.page->table, analyte);
         QVERIFY(row >= 0);
-        QTableWidgetItem *item = f.page->table->item(row, column);
-        QVERIFY(item);
+        const QModelIndex item = f.page->table->model()->index(row, column);
+        QVERIFY(item.isValid());
         caliora::test::CapturedOutput output;
-        const auto shown = caliora::test::capture_detail_dialog([&] { emit f.page->table->itemDoubleClicked(item); });
+        const auto shown = caliora::test::capture_detail_dialog([&] { emit f.page->table->doubleClicked(item); });
         QVERIFY(shown);
         QCOMPARE(shown->opened, 1);
         QCOMPARE(shown->title, QStringLiteral("Normal Value Details"));
@@ -279,13 +282,13 @@ private slots:
         Fixture f(dialect);
 
         const int row = find_row(f.page->table, QStringLiteral("Glucose"));
-        QTableWidgetItem *item = f.page->table->item(row, 2);
+        const QModelIndex item = f.page->table->model()->index(row, 2);
         f.session->delete_row(db::MedicalNormalRange::table(),
-                              f.page->table->item(row, 0)->data(Qt::UserRole).toLongLong());
+                              f.page->table->model()->index(row, 0).data(Qt::UserRole).toLongLong());
         f.session->commit();
 
         caliora::test::CapturedOutput output;
-        QVERIFY(!caliora::test::capture_detail_dialog([&] { emit f.page->table->itemDoubleClicked(item); }));
+        QVERIFY(!caliora::test::capture_detail_dialog([&] { emit f.page->table->doubleClicked(item); }));
         QCOMPARE(output.err(), QString());
     }
 
@@ -298,7 +301,7 @@ private slots:
         page.search_input->setText(QStringLiteral("chem"));
         const QStringList before = column_texts(page.table);
         QCOMPARE(before, (QStringList{"Albumin", "Glucose", "hCG"}));
-        QTableWidgetItem *item = page.table->item(0, 1);
+        const QModelIndex item = page.table->model()->index(0, 1);
 
         f.database.exec(QStringLiteral("DROP TABLE medical_normal_ranges"));
         {
@@ -306,7 +309,7 @@ private slots:
             page.search_input->setText(QStringLiteral("che"));
             QVERIFY2(output.err().contains(QStringLiteral("medical_normal_ranges")), qPrintable(output.err()));
             QCOMPARE(column_texts(page.table), before);
-            QVERIFY(!caliora::test::capture_detail_dialog([&] { emit page.table->itemDoubleClicked(item); }));
+            QVERIFY(!caliora::test::capture_detail_dialog([&] { emit page.table->doubleClicked(item); }));
             QCOMPARE(output.err().count(QLatin1Char('\n')), 2);
         }
 

@@ -94,8 +94,11 @@ QSqlDatabase Engine::connection()
     // The notes may hold patient details: SQLite would make a missing file world-readable.
     if (!database.isOpen() && m_target.dialect == Dialect::SQLite)
         create_owner_only_file(m_target.sqlitePath);
-    if (!database.isOpen() && !database.open())
-        throw DatabaseError(sql_error_text(database.lastError()));
+    if (!database.isOpen()) {
+        ++m_localSerial;
+        if (!database.open())
+            throw DatabaseError(sql_error_text(database.lastError()));
+    }
     return database;
 }
 

@@ -45,8 +45,15 @@ public:
 
     QStringList existing_tables();
 
+    // Counts the events after which this connection may read other data although SQLite's
+    // own counters (PRAGMA data_version, schema_version, total_changes()) stay as they
+    // were: the connection was opened (again), or a transaction on it was rolled back.
+    quint64 local_serial() const { return m_localSerial; }
+    void note_rollback() { ++m_localSerial; }
+
 private:
     ConnectionTarget m_target;
+    quint64 m_localSerial = 0;
     int m_port = 0;
     QString m_connectionName;
 };

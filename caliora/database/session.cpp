@@ -63,37 +63,34 @@ QString Session::selectList(const Table &table) const
     return parts.join(QStringLiteral(", "));
 }
 
+QVariant Session::readValue(const Column &column, const QVariant &raw)
+{
+    if (raw.isNull())
+        return {};
+    switch (column.type) {
+    case ColumnType::PrimaryKey:
+        return raw.toLongLong();
+    case ColumnType::Integer:
+        return raw.toInt();
+    case ColumnType::Boolean:
+        return raw.toBool();
+    case ColumnType::DateTime:
+        if (auto parsed = UtcDateTime::parse(raw.toString()))
+            return QVariant::fromValue(*parsed);
+        return {};
+    case ColumnType::String:
+    case ColumnType::Text:
+        return raw.toString();
+    }
+    return {};
+}
+
 QVariantList Session::readValues(const Table &table, const QSqlQuery &query) const
 {
     QVariantList row;
     row.reserve(table.columns.size());
-    for (int i = 0; i < table.columns.size(); ++i) {
-        const Column &column = table.columns[i];
-        const QVariant raw = query.value(i);
-        QVariant value;
-        if (!raw.isNull()) {
-            switch (column.type) {
-            case ColumnType::PrimaryKey:
-                value = raw.toLongLong();
-                break;
-            case ColumnType::Integer:
-                value = raw.toInt();
-                break;
-            case ColumnType::Boolean:
-                value = raw.toBool();
-                break;
-            case ColumnType::DateTime:
-                if (auto parsed = UtcDateTime::parse(raw.toString()))
-                    value = QVariant::fromValue(*parsed);
-                break;
-            case ColumnType::String:
-            case ColumnType::Text:
-                value = raw.toString();
-                break;
-            }
-        }
-        row.append(value);
-    }
+    for (int i = 0; i < table.columns.size(); ++i)
+        row.append(readValue(table.columns[i], query.value(i)));
     return row;
 }
 
@@ -176,6 +173,71 @@ QList<QVariantList> Session::search_values(const Table &table, const QStringList
     QVariantList values;
     const QString where = searchCondition(table, columns, text, values);
     return select_values(table, where, values, order);
+}
+
+void Session::scan_rows(const Table &table, const QList<int> &positions, const QStringList &textColumns,
+                        const std::function<void(QVariantList &&values, QStringList &&texts)> &take)
+{
+    QString sql = QStringLiteral("SELECT ") + selectList(table);
+    for (const QString &name : textColumns) {
+        Q_ASSERT(table.column(name));
+        const QString qualified = table.name + QLatin1Char('.') + name;
+        sql += dialect() == Dialect::PostgreSQL ? QStringLiteral(", %1::text").arg(qualified)
+                                                : QStringLiteral(", CAST(%1 AS TEXT)").arg(qualified);
+    }
+    sql += QStringLiteral(" FROM ") + table.name;
+    QSqlQuery query = execute(sql);
+    const int first_text = int(table.columns.size());
+    while (query.next()) {
+        QVariantList values;
+        values.reserve(positions.size());
+        for (const int position : positions)
+            values.append(readValue(table.columns[position], query.value(position)));
+        QStringList texts;
+        texts.reserve(textColumns.size());
+        for (int i = 0; i < textColumns.size(); ++i) {
+            const QVariant text = query.value(first_text + i);
+            texts.append(text.isNull() ? QString() : text.toString());
+        }
+        take(std::move(values), std::move(texts));
+    }
+    if (query.lastError().isValid())
+        throw DatabaseError(sql_error_text(query.lastError()));
+}
+
+QList<qint64> Session::ordered_ids(const Table &table, const QList<OrderBy> &order)
+{
+    QStringList terms;
+    for (const auto &o : order) {
+        Q_ASSERT(table.column(o.column));
+        terms << table.name + QLatin1Char('.') + o.column + (o.descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+    }
+    QString sql = QStringLiteral("SELECT %1.id FROM %1").arg(table.name);
+    if (!terms.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
+    QSqlQuery query = execute(sql);
+    QList<qint64> ids;
+    while (query.next())
+        ids.append(query.value(0).toLongLong());
+    if (query.lastError().isValid())
+        throw DatabaseError(sql_error_text(query.lastError()));
+    return ids;
+}
+
+std::optional<ChangeStamp> Session::change_stamp()
+{
+    if (dialect() != Dialect::SQLite)
+        return std::nullopt;
+    QSqlQuery query = execute(QStringLiteral("SELECT (SELECT data_version FROM pragma_data_version), "
+                                             "(SELECT schema_version FROM pragma_schema_version), total_changes()"));
+    if (!query.next())
+        throw DatabaseError(sql_error_text(query.lastError()));
+    ChangeStamp stamp;
+    stamp.data_version = query.value(0).toLongLong();
+    stamp.schema_version = query.value(1).toLongLong();
+    stamp.total_changes = query.value(2).toLongLong();
+    stamp.local_serial = m_engine.local_serial();
+    return stamp;
 }
 
 std::optional<QVariantMap> Session::get_row(const Table &table, qint64 id)
@@ -317,6 +379,7 @@ void Session::rollback()
     if (!m_inTransaction)
         return;
     m_inTransaction = false;
+    m_engine.note_rollback();
     QSqlDatabase database = m_engine.connection();
     if (!database.rollback())
         throw DatabaseError(sql_error_text(database.lastError()));

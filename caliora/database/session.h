@@ -25,6 +25,20 @@ struct OrderBy
     bool descending = false;
 };
 
+// What an SQLite connection reads has not changed between two equal stamps: no other
+// connection committed (PRAGMA data_version), this connection changed no rows
+// (total_changes()) and no schema (schema_version), rolled nothing back and was not opened
+// again (Engine::local_serial).
+struct ChangeStamp
+{
+    qint64 data_version = -1;
+    qint64 schema_version = -1;
+    qint64 total_changes = -1;
+    quint64 local_serial = 0;
+
+    friend bool operator==(const ChangeStamp &, const ChangeStamp &) = default;
+};
+
 // No autocommit for writes: changes reach the database at commit(). The transaction begins
 // with the first write, on both databases; a read with no write pending runs on its own.
 // So reads between user actions hold no lock (other processes can write to the SQLite
@@ -63,6 +77,20 @@ public:
     QList<QVariantList> search_values(const Table &table, const QStringList &columns,
                                       const QString &text, const QList<OrderBy> &order = {});
     std::optional<QVariantMap> get_row(const Table &table, qint64 id);
+
+    // Every row of `table`, read as a search reads it but without its condition: the whole
+    // row is selected, so a table that lacks a column fails as the search would, and the rows
+    // come in the order the search's table scan gives them. `take` gets, per row, the values
+    // of the columns at `positions` (converted as select_values converts them) and, for each
+    // of `textColumns`, the text that the search's LIKE compares: CAST(column AS TEXT) on
+    // SQLite, the value's text on PostgreSQL, a null string for a missing value.
+    void scan_rows(const Table &table, const QList<int> &positions, const QStringList &textColumns,
+                   const std::function<void(QVariantList &&values, QStringList &&texts)> &take);
+    // The ids of every row of `table` in the order `order` gives them.
+    QList<qint64> ordered_ids(const Table &table, const QList<OrderBy> &order);
+    // On SQLite, the stamp of what this connection reads now (one statement, which begins
+    // no transaction); none on PostgreSQL, where other sessions' commits show no such sign.
+    std::optional<ChangeStamp> change_stamp();
 
     // Writes; each applies the program-side defaults and returns or takes the id.
     qint64 insert_row(const Table &table, QVariantMap values);
@@ -117,6 +145,7 @@ private:
     }
     static QVariantMap rowMap(const Table &table, const QVariantList &row);
     QString selectList(const Table &table) const;
+    static QVariant readValue(const Column &column, const QVariant &raw);
     QVariantList readValues(const Table &table, const QSqlQuery &query) const;
     // Runs the SELECT of whole rows and hands each row, as values by column position, to `take`.
     void readRows(const Table &table, const QString &whereSql, const QVariantList &values,

@@ -28,7 +28,7 @@ NotesStore::NotesStore(db::Session &session)
 Result<QList<db::Note>> NotesStore::list(const QString &search)
 {
     return read([&] {
-        const std::optional<ChangeStamp> stamp = ChangeStamp::of(m_session);
+        const std::optional<db::ChangeStamp> stamp = m_session.change_stamp();
         if (!stamp || !m_snapshot || m_snapshot->stamp != *stamp) {
             m_snapshot.reset();
             QList<db::Note> notes = m_session.all<db::Note>(kNewestFirst);

@@ -5,7 +5,6 @@
 // actions. Errors come back as values; nothing here knows a widget.
 
 #include "database/records.h"
-#include "stores/change_stamp.h"
 #include "stores/store.h"
 #include "utils/filter_index.h"
 
@@ -24,7 +23,7 @@ public:
     // Every note, most recently changed first. With a search text, only the notes whose
     // title or content, lower-cased, contains the text lower-cased (Unicode lower-casing,
     // not trimmed, a plain substring). Always what a query would return at that moment: on
-    // SQLite the notes read last are searched again while their ChangeStamp holds, and
+    // SQLite the notes read last are searched again while the session's change stamp holds, and
     // read afresh once anything may have changed them; on PostgreSQL they are read each time.
     Result<QList<db::Note>> list(const QString &search = {});
     Result<std::optional<db::Note>> find(qint64 id);
@@ -49,7 +48,7 @@ private:
     // contents, made at the first search rather than with every read.
     struct Snapshot
     {
-        ChangeStamp stamp;
+        db::ChangeStamp stamp;
         QList<db::Note> notes;
         std::optional<FilterIndex> index;
     };

@@ -4,6 +4,15 @@
 // Health Tools page, the normal values search, the abbreviation and dictionary lists,
 // lookups by key and the dashboard's counts. Each call works on one table and hands back
 // records or light rows, or the error as a value; nothing here knows a widget.
+//
+// On SQLite the searches are answered from a copy of each searched table, read once: the
+// shown columns and the searched columns' texts, matched in memory by LIKE's own rules
+// (stores/like_match.h). A copy serves only while the connection's change stamp
+// (db::ChangeStamp: no commit by another connection, no write, schema change or rollback on
+// this one) is what it was when the copy was read; otherwise the table is read again. So
+// every answer is the query's answer at that moment, rows and order included. All stores
+// of one session share the copies. On PostgreSQL, a team's shared database, every search
+// asks the server.
 
 #include "database/records.h"
 #include "stores/store.h"
@@ -14,6 +23,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <memory>
 #include <optional>
 
 namespace caliora::stores {
@@ -29,10 +39,37 @@ struct ReferenceRow
     QVariantList values;
 };
 
+// The rows of one search, in the order the query gives them: positions in the store's copy
+// of the table, so a large answer copies no rows. Cheap to copy; it keeps the rows it
+// refers to while it lives.
+class ReferenceRows
+{
+public:
+    qsizetype size() const { return m_shown.size(); }
+    bool isEmpty() const { return m_shown.isEmpty(); }
+    qint64 id(qsizetype row) const { return m_rows[m_shown[row]].id; }
+    // The value of the `field`th of the fields asked for.
+    const QVariant &value(qsizetype row, qsizetype field) const
+    {
+        return m_rows[m_shown[row]].values[m_slots[field]];
+    }
+    // The row as its key and the values of the fields asked for, in that order.
+    ReferenceRow at(qsizetype row) const;
+
+private:
+    friend class ReferenceStore;
+    QList<ReferenceRow> m_rows;
+    QList<qsizetype> m_shown;
+    QList<int> m_slots;
+};
+
+struct ReferenceCopies;
+
 class ReferenceStore : public Store
 {
 public:
     explicit ReferenceStore(db::Session &session);
+    ~ReferenceStore();
 
     static const db::Table &table_of(HealthDomain domain);
     // The columns in which search() looks for the text.
@@ -42,7 +79,7 @@ public:
     // `text`, ignoring case: ILIKE on PostgreSQL, LIKE on SQLite (which folds ASCII letters
     // only). "%" and "_" in the text are wildcards; a missing value matches nothing. Rows
     // come in the order the database returns them. `fields` are column names of the table.
-    Result<QList<ReferenceRow>> search(HealthDomain domain, const QString &text, const QStringList &fields);
+    Result<ReferenceRows> search(HealthDomain domain, const QString &text, const QStringList &fields);
     // The domain's record with that key, values by column name; none when it is gone.
     Result<std::optional<QVariantMap>> find_values(HealthDomain domain, qint64 id);
 
@@ -61,6 +98,9 @@ public:
     }
 
     Result<qint64> count(const db::Table &table);
+
+private:
+    std::shared_ptr<ReferenceCopies> m_copies;
 };
 
 } // namespace caliora::stores

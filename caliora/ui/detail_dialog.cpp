@@ -5,6 +5,7 @@
 #include <QTableWidget>
 
 #include <QDialogButtonBox>
+#include <QModelIndex>
 #include <QFormLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -85,6 +86,16 @@ std::optional<qint64> record_id_of_row(const QTableWidgetItem *item)
     if (!first)
         return std::nullopt;
     const QVariant id = first->data(Qt::UserRole);
+    if (!id.isValid() || id.toLongLong() == 0)
+        return std::nullopt;
+    return id.toLongLong();
+}
+
+std::optional<qint64> record_id_of_row(const QModelIndex &cell)
+{
+    if (!cell.isValid())
+        return std::nullopt;
+    const QVariant id = cell.siblingAtColumn(0).data(Qt::UserRole);
     if (!id.isValid() || id.toLongLong() == 0)
         return std::nullopt;
     return id.toLongLong();

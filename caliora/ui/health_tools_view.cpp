@@ -1,14 +1,13 @@
 #include "ui/health_tools_view.h"
 
 #include "ui/page_header.h"
-#include "ui/table_fill.h"
 #include "utils/diagnostics.h"
 #include "utils/ui_utils.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <array>
@@ -22,14 +21,14 @@ namespace {
 struct TabConfig
 {
     QString title;
-    QTableWidget *HealthToolsPage::*table;
+    QTableView *HealthToolsPage::*table;
     stores::HealthDomain domain;
     FieldConfig columns; // (header, field)
     QString detail_title;
     FieldConfig detail_rows; // (label, field); the first field is the dialog's header
     QStringList fields;      // the fields of `columns`, as the store is asked for them
 
-    TabConfig(QString title, QTableWidget *HealthToolsPage::*table, stores::HealthDomain domain,
+    TabConfig(QString title, QTableView *HealthToolsPage::*table, stores::HealthDomain domain,
               FieldConfig columns, QString detail_title, FieldConfig detail_rows)
         : title(std::move(title))
         , table(table)
@@ -105,6 +104,21 @@ const std::array<TabConfig, 5> &tab_configs()
 
 enum TabIndex { DiseaseTab, Icd10Tab, DrugTab, AntidoteTab, NormalValuesTab };
 
+// The columns of a tab's table: its fields in order, each list-formatted in comma mode.
+QList<HealthToolsModel::Column> model_columns(const TabConfig &config)
+{
+    QList<HealthToolsModel::Column> columns;
+    for (qsizetype field = 0; field < config.columns.size(); ++field) {
+        columns.append({config.columns[field].first,
+                        [field](const stores::ReferenceRows &rows, qsizetype row) { return rows.value(row, field); },
+                        [](const QVariant &value) { return format_list_data(value); },
+                        [field](const stores::ReferenceRows &rows, qsizetype row) {
+                            return format_list_data_may_throw(rows.value(row, field));
+                        }});
+    }
+    return columns;
+}
+
 // A stored value that gets no detail row: missing, empty text, numeric zero or false.
 bool is_empty_value(const QVariant &value)
 {
@@ -161,15 +175,12 @@ void HealthToolsPage::init_normal_values_tab() { init_tab(NormalValuesTab); }
 void HealthToolsPage::init_tab(int index)
 {
     const TabConfig &config = tab_configs()[index];
-    QStringList headers;
-    for (const auto &column : config.columns)
-        headers << column.first;
-
-    auto *table = new QTableWidget;
-    table->setColumnCount(int(headers.size()));
-    table->setHorizontalHeaderLabels(headers);
+    auto *table = new QTableView;
+    table->setModel(new HealthToolsModel(
+        model_columns(config),
+        [](const stores::ReferenceRows &rows, qsizetype row) { return QVariant::fromValue(rows.id(row)); }, table));
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    connect(table, &QTableWidget::itemDoubleClicked, this, &HealthToolsPage::show_detail_view);
+    connect(table, &QTableView::doubleClicked, this, &HealthToolsPage::show_detail_view);
     this->*config.table = table;
     tabs->addTab(table, config.title);
 }
@@ -197,37 +208,28 @@ void HealthToolsPage::handle_search()
     }
 }
 
-void HealthToolsPage::update_table(QTableWidget *table, const QList<stores::ReferenceRow> &data)
+void HealthToolsPage::update_table(QTableView *table, const stores::ReferenceRows &data)
 {
-    refill_table(table, int(data.size()), [&](int row) {
-        // The key goes on after the cells: a row cut short by a formatter error has none.
-        const QVariantList &values = data[row].values;
-        for (int column = 0; column < int(values.size()); ++column)
-            table->setItem(row, column, new QTableWidgetItem(format_list_data(values[column])));
-        if (auto *first = table->item(row, 0))
-            first->setData(Qt::UserRole, QVariant::fromValue(data[row].id));
-    });
+    static_cast<HealthToolsModel *>(table->model())->set_rows(data);
 }
 
 void HealthToolsPage::clear_tables()
 {
     for (const TabConfig &config : tab_configs())
-        (this->*config.table)->setRowCount(0);
+        update_table(this->*config.table, {});
 }
 
-void HealthToolsPage::show_detail_view(QTableWidgetItem *item)
+void HealthToolsPage::show_detail_view(const QModelIndex &cell)
 {
-    if (!item)
-        return;
     const TabConfig *config = nullptr;
     for (const TabConfig &candidate : tab_configs()) {
-        if (this->*candidate.table == item->tableWidget())
+        if (cell.isValid() && (this->*candidate.table)->model() == cell.model())
             config = &candidate;
     }
     if (!config)
         return;
     open_record_dialog(
-        item, [&](qint64 id) { return store.find_values(config->domain, id); },
+        cell, [&](qint64 id) { return store.find_values(config->domain, id); },
         [&](const QVariantMap &record) {
             GenericDetailDialog dialog(config->detail_title, record, config->detail_rows);
             run_detail_dialog(dialog);

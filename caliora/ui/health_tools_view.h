@@ -5,6 +5,7 @@
 
 #include "stores/reference_store.h"
 #include "ui/detail_dialog.h"
+#include "ui/table_model.h"
 
 #include <QList>
 #include <QPair>
@@ -14,15 +15,19 @@
 #include <QWidget>
 
 class QLineEdit;
+class QModelIndex;
 class QPushButton;
 class QTabWidget;
-class QTableWidget;
-class QTableWidgetItem;
+class QTableView;
 
 namespace caliora::ui {
 
 // (label, field name) pairs, in display order.
 using FieldConfig = QList<QPair<QString, QString>>;
+
+// The model of each of the five tables: a search's rows, list literals formatted as the
+// cells are shown.
+using HealthToolsModel = TableModel<stores::ReferenceRows>;
 
 class HealthToolsPage : public QWidget
 {
@@ -34,21 +39,22 @@ public:
     // error and leaves the tables not yet refilled as they were.
     void handle_search();
     // Refills `table` with one row per search row: its values list-formatted, its key on
-    // the first cell. A formatter error leaves the row being filled cut short and goes on
-    // to the caller.
-    void update_table(QTableWidget *table, const QList<stores::ReferenceRow> &data);
+    // the first cell. A formatter error leaves the table with the rows and cells before the
+    // failing cell, that row without its key, and goes on to the caller.
+    void update_table(QTableView *table, const stores::ReferenceRows &data);
     void clear_tables();
-    void show_detail_view(QTableWidgetItem *item);
+    // `cell` is the cell double-clicked in one of the five tables.
+    void show_detail_view(const QModelIndex &cell);
 
     db::Session &session;
     QLineEdit *search_input = nullptr;
     QPushButton *search_btn = nullptr;
     QTabWidget *tabs = nullptr;
-    QTableWidget *disease_table = nullptr;
-    QTableWidget *icd_table = nullptr;
-    QTableWidget *drug_table = nullptr;
-    QTableWidget *antidote_table = nullptr;
-    QTableWidget *normal_values_table = nullptr;
+    QTableView *disease_table = nullptr;
+    QTableView *icd_table = nullptr;
+    QTableView *drug_table = nullptr;
+    QTableView *antidote_table = nullptr;
+    QTableView *normal_values_table = nullptr;
 
 private:
     void init_disease_tab();

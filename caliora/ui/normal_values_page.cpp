@@ -1,12 +1,11 @@
 #include "ui/normal_values_page.h"
 
 #include "ui/page_header.h"
-#include "ui/table_fill.h"
 #include "utils/diagnostics.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <array>
@@ -15,19 +14,23 @@ namespace caliora::ui {
 
 namespace {
 
+QString group_text(const db::MedicalNormalRange &record);
+QString conditions_text(const db::MedicalNormalRange &record);
+
 struct ColumnConfig
 {
     const char *header;
     QHeaderView::ResizeMode mode;
+    QString (*text)(const db::MedicalNormalRange &record); // as stored, empty when missing
 };
 
-constexpr std::array<ColumnConfig, 6> columns{{
-    {"Test", QHeaderView::ResizeToContents},
-    {"Category", QHeaderView::ResizeToContents},
-    {"Specimen", QHeaderView::ResizeToContents},
-    {"Range", QHeaderView::Stretch},
-    {"Group", QHeaderView::ResizeToContents},
-    {"Conditions/Notes", QHeaderView::Stretch},
+const std::array<ColumnConfig, 6> columns{{
+    {"Test", QHeaderView::ResizeToContents, [](const db::MedicalNormalRange &r) { return r.analyte; }},
+    {"Category", QHeaderView::ResizeToContents, [](const db::MedicalNormalRange &r) { return r.category; }},
+    {"Specimen", QHeaderView::ResizeToContents, [](const db::MedicalNormalRange &r) { return r.specimen; }},
+    {"Range", QHeaderView::Stretch, [](const db::MedicalNormalRange &r) { return r.value_range; }},
+    {"Group", QHeaderView::ResizeToContents, group_text},
+    {"Conditions/Notes", QHeaderView::Stretch, conditions_text},
 }};
 
 struct DetailRowConfig
@@ -66,6 +69,18 @@ QString conditions_text(const db::MedicalNormalRange &record)
     return parts.join(QStringLiteral("; "));
 }
 
+QList<NormalValuesModel::Column> model_columns()
+{
+    QList<NormalValuesModel::Column> list;
+    for (const ColumnConfig &column : columns) {
+        list.append({QString::fromUtf8(column.header),
+                     [text = column.text](const QList<db::MedicalNormalRange> &rows, qsizetype row) {
+                         return QVariant(text(rows[row]));
+                     }});
+    }
+    return list;
+}
+
 } // namespace
 
 NormalValuesPage::NormalValuesPage(db::Session &session, QWidget *parent)
@@ -80,15 +95,16 @@ NormalValuesPage::NormalValuesPage(db::Session &session, QWidget *parent)
     search_input = search.input;
     search_btn = search.button;
 
-    table = new QTableWidget;
-    table->setColumnCount(int(columns.size()));
-    QStringList headers;
-    for (const auto &column : columns)
-        headers << QString::fromUtf8(column.header);
-    table->setHorizontalHeaderLabels(headers);
+    table = new QTableView;
+    table->setModel(new NormalValuesModel(
+        model_columns(),
+        [](const QList<db::MedicalNormalRange> &rows, qsizetype row) {
+            return QVariant::fromValue(rows[row].id.value_or(0));
+        },
+        table));
     for (int i = 0; i < int(columns.size()); ++i)
         table->horizontalHeader()->setSectionResizeMode(i, columns[i].mode);
-    connect(table, &QTableWidget::itemDoubleClicked, this, &NormalValuesPage::show_detail_view);
+    connect(table, &QTableView::doubleClicked, this, &NormalValuesPage::show_detail_view);
     layout->addWidget(table);
 
     connect(search_input, &QLineEdit::textChanged, this, &NormalValuesPage::handle_search);
@@ -110,20 +126,13 @@ void NormalValuesPage::handle_search()
 
 void NormalValuesPage::update_table(const QList<db::MedicalNormalRange> &data)
 {
-    refill_table(table, int(data.size()), [&](int row) {
-        const db::MedicalNormalRange &record = data[row];
-        const QString cells[] = {record.analyte,     record.category,    record.specimen,
-                                 record.value_range, group_text(record), conditions_text(record)};
-        for (int column = 0; column < int(std::size(cells)); ++column)
-            table->setItem(row, column, new QTableWidgetItem(cells[column]));
-        table->item(row, 0)->setData(Qt::UserRole, QVariant::fromValue(record.id.value_or(0)));
-    });
+    static_cast<NormalValuesModel *>(table->model())->set_rows(data);
 }
 
-void NormalValuesPage::show_detail_view(QTableWidgetItem *item)
+void NormalValuesPage::show_detail_view(const QModelIndex &cell)
 {
     open_record_dialog(
-        item, [&](qint64 id) { return store.find<db::MedicalNormalRange>(id); },
+        cell, [&](qint64 id) { return store.find<db::MedicalNormalRange>(id); },
         [](const db::MedicalNormalRange &record) {
             NormalValuesDetailDialog dialog(record);
             run_detail_dialog(dialog);

@@ -5,16 +5,19 @@
 
 #include "stores/reference_store.h"
 #include "ui/detail_dialog.h"
+#include "ui/table_model.h"
 
 #include <QList>
 #include <QWidget>
 
 class QLineEdit;
+class QModelIndex;
 class QPushButton;
-class QTableWidget;
-class QTableWidgetItem;
+class QTableView;
 
 namespace caliora::ui {
+
+using NormalValuesModel = TableModel<QList<db::MedicalNormalRange>>;
 
 class NormalValuesPage : public QWidget
 {
@@ -28,12 +31,13 @@ public:
     // the table as it was.
     void handle_search();
     void update_table(const QList<db::MedicalNormalRange> &data);
-    void show_detail_view(QTableWidgetItem *item);
+    // `cell` is the cell double-clicked in the table.
+    void show_detail_view(const QModelIndex &cell);
 
     db::Session &session;
     QLineEdit *search_input = nullptr;
     QPushButton *search_btn = nullptr;
-    QTableWidget *table = nullptr;
+    QTableView *table = nullptr;
 
 private:
     stores::ReferenceStore store;

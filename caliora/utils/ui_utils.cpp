@@ -136,4 +136,22 @@ QString format_list_data(const QVariant &value, const QString &mode)
     return literal::to_text(converted);
 }
 
+bool format_list_data_may_throw(const QVariant &value)
+{
+    if (value.typeId() != QMetaType::QString)
+        return false;
+    const QString *text = static_cast<const QString *>(value.constData());
+    if (text->size() < 2 || text->front() != u'[' || text->back() != u']')
+        return false;
+    for (qsizetype i = 1; i < text->size(); ++i) {
+        const QChar c = text->at(i);
+        if (c == u'{')
+            return true;
+        // An imaginary number: digits or a point, then "j".
+        if ((c == u'j' || c == u'J') && (text->at(i - 1).isDigit() || text->at(i - 1) == u'.'))
+            return true;
+    }
+    return false;
+}
+
 } // namespace caliora

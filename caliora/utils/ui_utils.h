@@ -21,4 +21,11 @@ public:
 // Throws LiteralBuildError as described above.
 QString format_list_data(const QVariant &value, const QString &mode = QStringLiteral("comma"));
 
+// False when format_list_data cannot throw for `value`, in either mode: a cheap test, for
+// callers that format lazily but must know beforehand where a formatter error would come.
+// True for a bracketed text that could build a dictionary or set (it holds "{") or an
+// imaginary number ("j" or "J" after a digit or a point): the only literals whose building
+// can fail.
+bool format_list_data_may_throw(const QVariant &value);
+
 } // namespace caliora

@@ -10,7 +10,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QUuid>
 #include <QWidget>
@@ -328,11 +328,22 @@ GermanLocale::~GermanLocale()
     std::setlocale(LC_ALL, "C");
 }
 
-QStringList column_texts(const QTableWidget *table, int column)
+int row_count(const QTableView *table)
+{
+    return table->model()->rowCount();
+}
+
+QString cell_text(const QTableView *table, int row, int column)
+{
+    const QVariant text = table->model()->index(row, column).data(Qt::DisplayRole);
+    return text.isValid() ? text.toString() : QStringLiteral("<no cell>");
+}
+
+QStringList column_texts(const QTableView *table, int column)
 {
     QStringList texts;
-    for (int row = 0; row < table->rowCount(); ++row)
-        texts << (table->item(row, column) ? table->item(row, column)->text() : QStringLiteral("<no cell>"));
+    for (int row = 0; row < row_count(table); ++row)
+        texts << cell_text(table, row, column);
     return texts;
 }
 

@@ -16,7 +16,7 @@
 #include <QTest>
 #include <QVariant>
 
-class QTableWidget;
+class QTableView;
 
 #include <memory>
 #include <sstream>
@@ -151,8 +151,13 @@ struct ProcessResult
 };
 
 // Runs a program with its settings in `settingsFolder` and the offscreen platform.
-// The texts of one column of a table, "<no cell>" where a row has no item there.
-QStringList column_texts(const QTableWidget *table, int column = 0);
+// The texts of one column of a table (an item table or a view over a model), "<no cell>"
+// where a row has no cell there.
+QStringList column_texts(const QTableView *table, int column = 0);
+// The number of rows of a table.
+int row_count(const QTableView *table);
+// The text of one cell, "<no cell>" where there is none.
+QString cell_text(const QTableView *table, int row, int column);
 
 ProcessResult run_program(const QString &program, const QStringList &arguments,
                           const QString &settingsFolder, int timeoutMs = 60000);

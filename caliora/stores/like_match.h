@@ -1,0 +1,76 @@
+#pragma once
+
+// SQLite's `text LIKE '%' || needle || '%'` answered in memory, for a column's texts read
+// once: the rule of the reference searches on SQLite, kept exact so that an answer from
+// memory is the answer of the query. The rules, as SQLite applies them without an ESCAPE
+// clause and with case_sensitive_like off:
+// - "%" in the needle matches any run of characters, "_" exactly one character (one code
+//   point, so two UTF-16 units for a character beyond the BMP); nothing else is special;
+// - letters compare without case for ASCII only: "A" matches "a", "Ä" does not match "ä";
+// - a missing value matches nothing; an empty one matches a needle of "%" alone;
+// - SQLite ends a text (and the pattern) at its first NUL character.
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace caliora::stores {
+
+// The texts of one column, one per row, as LIKE compares them: ASCII letters lower-cased,
+// cut at the first NUL, kept end to end in one buffer.
+class FoldedTexts
+{
+public:
+    void reserve(qsizetype rows, qsizetype characters);
+    // Adds the next row's text; a null string for a missing value.
+    void append(const QString &text);
+    qsizetype size() const { return m_present.size(); }
+    qsizetype characters() const { return m_chars.size(); }
+
+private:
+    friend class LikePattern;
+    // Each present text followed by a NUL, which no text holds; m_starts[r] is where row r
+    // begins and m_starts[r + 1] where the next begins (a missing value takes no space).
+    QString m_chars;
+    QList<qsizetype> m_starts{0};
+    std::vector<bool> m_present;
+};
+
+class LikePattern
+{
+public:
+    // The pattern '%' + needle + '%'; none when the needle is one that only SQLite itself
+    // can be trusted to treat (it holds a NUL or a lone surrogate, or is longer than
+    // SQLite's limit on patterns), so that the caller runs the query instead.
+    static std::optional<LikePattern> contains(const QString &needle);
+
+    // Sets matched[r] for each row r of `texts` whose text matches; leaves the others.
+    void mark(const FoldedTexts &texts, std::vector<char> &matched) const;
+    // Whether one text (already folded) matches.
+    bool matches(QStringView text) const;
+
+private:
+    // One run of the pattern between two "%": characters, "_" standing for any one.
+    struct Piece
+    {
+        QString chars;
+        bool any_one = false; // holds "_"
+    };
+
+    // Where `piece` first matches in `text` at or after `from`, at a character boundary;
+    // -1 when nowhere. Returns its end through `end`.
+    static qsizetype find_piece(const Piece &piece, QStringView text, qsizetype from, qsizetype &end);
+    // Whether `piece` matches `text` at exactly `at`; its end through `end`.
+    static bool piece_at(const Piece &piece, QStringView text, qsizetype at, qsizetype &end);
+    // Whether the pieces from `first` on match, in order, in `text` from `from` on.
+    bool rest_matches(QStringView text, qsizetype first, qsizetype from) const;
+
+    QList<Piece> m_pieces;
+    // Horspool's skip table for the first piece when it is plain characters (low byte of
+    // each UTF-16 unit): how far the window may move on.
+    std::vector<int> m_skip;
+};
+
+} // namespace caliora::stores

@@ -1,0 +1,114 @@
+// The in-memory LIKE of the reference store against SQLite's own: thousands of random
+// texts and needles over an alphabet aimed at the rules (letter case inside and outside
+// ASCII, characters beyond the BMP, "%", "_", a backslash, blanks), each needle's matching
+// rows compared with the rows SQLite finds for `text LIKE '%' || needle || '%'`.
+
+#include "stores/like_match.h"
+#include "support/test_support.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+#include <random>
+#include <set>
+
+using namespace caliora;
+
+namespace {
+
+const QStringList alphabet{"a", "A", "n", "N", "e", "ä", "Ä", "ß", "%", "_", "\\", " ", "😀", "é", "z", "Z", "[", "'"};
+
+QString random_text(std::mt19937 &random, int max_length)
+{
+    std::uniform_int_distribution<int> length(0, max_length);
+    std::uniform_int_distribution<int> pick(0, int(alphabet.size()) - 1);
+    QString text;
+    for (int i = length(random); i > 0; --i)
+        text += alphabet[pick(random)];
+    return text;
+}
+
+} // namespace
+
+class TestDbLikeMatch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void same_rows_as_sqlite()
+    {
+        test::TestDatabase database(db::Dialect::SQLite);
+        database.exec(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)"));
+        std::mt19937 random(14);
+        QStringList texts;
+        stores::FoldedTexts folded;
+        for (int i = 0; i < 1500; ++i) {
+            // One in twenty is missing.
+            const QString text = i % 20 == 7 ? QString() : random_text(random, 10);
+            texts << text;
+            folded.append(text);
+            database.exec(QStringLiteral("INSERT INTO t (id, v) VALUES (?, ?)"),
+                          {i, text.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text)});
+        }
+        QCOMPARE(folded.size(), texts.size());
+
+        QStringList needles;
+        for (int i = 0; i < 400; ++i)
+            needles << random_text(random, i % 2 ? 3 : 5);
+        // Needles cut from the texts, so that longer ones match too.
+        std::uniform_int_distribution<int> pick(0, int(texts.size()) - 1);
+        for (int i = 0; i < 200; ++i) {
+            const QString text = texts[pick(random)];
+            needles << text.mid(text.size() / 3, 1 + i % 4);
+        }
+
+        QSqlQuery query(database.engine().connection());
+        int matched = 0;
+        for (const QString &needle : std::as_const(needles)) {
+            const auto pattern = stores::LikePattern::contains(needle);
+            if (!pattern) {
+                // Only a needle cut through a surrogate pair is left to SQLite itself.
+                QVERIFY2(!QStringView(needle).isValidUtf16(), qPrintable(needle));
+                continue;
+            }
+            QVERIFY(query.prepare(QStringLiteral("SELECT id FROM t WHERE v LIKE ? ORDER BY id")));
+            query.addBindValue(QLatin1Char('%') + needle + QLatin1Char('%'));
+            QVERIFY(query.exec());
+            std::set<int> expected;
+            while (query.next())
+                expected.insert(query.value(0).toInt());
+
+            std::vector<char> marks(std::size_t(texts.size()), 0);
+            pattern->mark(folded, marks);
+            std::set<int> got;
+            for (std::size_t i = 0; i < marks.size(); ++i) {
+                if (marks[i])
+                    got.insert(int(i));
+            }
+            if (got != expected) {
+                QStringList differ;
+                for (int i = 0; i < texts.size(); ++i) {
+                    if (got.count(i) != expected.count(i))
+                        differ << QStringLiteral("\"%1\" (%2)").arg(texts[i], expected.count(i) ? "SQLite only" : "ours only");
+                }
+                QFAIL(qPrintable(QStringLiteral("needle \"%1\": %2").arg(needle, differ.join(QStringLiteral(", ")))));
+            }
+            matched += int(expected.size());
+        }
+        QVERIFY(matched > 10000); // the texts and needles are dense enough to match often
+    }
+
+    // Needles that SQLite must see for itself: a NUL ends its pattern, a lone surrogate is
+    // not text, and it refuses patterns beyond its length limit.
+    void left_to_sqlite()
+    {
+        QVERIFY(!stores::LikePattern::contains(QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b")));
+        QVERIFY(!stores::LikePattern::contains(QString(QChar(0xD83D))));
+        QVERIFY(!stores::LikePattern::contains(QString(25000, QChar(u'ä'))));
+        QVERIFY(stores::LikePattern::contains(QString(16000, QChar(u'ä'))));
+        QVERIFY(stores::LikePattern::contains(QString()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDbLikeMatch)
+#include "test_db_like_match.moc"

@@ -1,0 +1,383 @@
+// The reference store answers the Health Tools and normal values searches from copies of
+// the tables on SQLite. These tests hold those answers to the query's: the same rows with
+// the same values in the same order, for texts of one, two and more letters, wildcards,
+// letters beyond ASCII and values stored as blobs or numbers; and they check that a copy
+// never outlives the data it was read from: another connection's commit, a write of this
+// session, committed or not, a rollback and a schema change all show at the next search.
+// PostgreSQL, which is always asked, runs the same cases.
+
+#include "stores/reference_store.h"
+#include "support/test_support.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <functional>
+
+using namespace caliora;
+using caliora::db::Dialect;
+using caliora::stores::HealthDomain;
+using caliora::stores::ReferenceStore;
+
+Q_DECLARE_METATYPE(caliora::stores::HealthDomain)
+
+namespace {
+
+// The fields the Health Tools page shows, per domain, and the id.
+QStringList shown_fields(HealthDomain domain)
+{
+    switch (domain) {
+    case HealthDomain::Diseases:
+        return {"name", "symptoms", "treatment"};
+    case HealthDomain::Icd10Codes:
+        return {"code", "description", "is_billable"};
+    case HealthDomain::Drugs:
+        return {"name", "classification", "indications"};
+    case HealthDomain::Antidotes:
+        return {"poison", "antidotes"};
+    case HealthDomain::NormalValues:
+        return {"analyte", "category", "specimen", "value_range", "sex_or_group"};
+    }
+    return {};
+}
+
+const HealthDomain all_domains[] = {HealthDomain::Diseases, HealthDomain::Icd10Codes, HealthDomain::Drugs,
+                                    HealthDomain::Antidotes, HealthDomain::NormalValues};
+
+db::MedicalNormalRange range(const char *category, const char *analyte, const char *group = nullptr,
+                             const char *condition = nullptr)
+{
+    auto text = [](const char *value) { return value ? QString::fromUtf8(value) : QString(); };
+    db::MedicalNormalRange record;
+    record.category = text(category);
+    record.analyte = text(analyte);
+    record.sex_or_group = text(group);
+    record.medical_condition = text(condition);
+    record.specimen = QStringLiteral("Serum");
+    return record;
+}
+
+// Texts aimed at the matching rules, stored in every searched column kind: letter case,
+// letters beyond ASCII (and beyond the BMP), "%", "_" and a backslash as stored text, list
+// literals, empty and missing values.
+const char *const texts[] = {
+    "Anemia",          "anemia of chronic disease", "PERNICIOUS ANAEMIA", "Ärger-Syndrom", "ärger",
+    "Straße",          "STRASSE",                   "Fieber 😀 hoch",     "😀",            "50% of cases",
+    "snake_case",      "back\\slash",               "['Fever', 'Cough']", "J11.1",         "J111",
+    "a",               "",                          "Café",               "CAFÉ",          "x_y and x%y",
+};
+
+void add_fixture(db::Session &session)
+{
+    int i = 0;
+    for (const char *text : texts) {
+        const QString value = QString::fromUtf8(text);
+        const QString other = QString::fromUtf8(texts[(i + 7) % std::size(texts)]);
+        db::Disease disease;
+        disease.name = value;
+        disease.symptoms = i % 3 == 0 ? QString() : other;
+        disease.treatment = QStringLiteral("['Rest', '%1']").arg(i);
+        session.add(disease);
+
+        db::ICD10Code code;
+        code.code = QStringLiteral("C%1").arg(i) + (i % 2 ? value.left(3) : QString());
+        code.description = i % 4 == 0 ? other : value;
+        code.is_billable = i % 2 == 0;
+        session.add(code);
+
+        db::Drug drug;
+        drug.name = value.isEmpty() ? QStringLiteral("Nameless") : value;
+        drug.classification = other;
+        drug.indications = i % 5 == 0 ? QString() : QStringLiteral("['%1', 'an']").arg(other);
+        session.add(drug);
+
+        db::Antidote antidote;
+        antidote.poison = value.isEmpty() ? QStringLiteral("Unnamed") : value;
+        antidote.antidotes = other;
+        session.add(antidote);
+        ++i;
+    }
+    // Ties in category and analyte, letter case, missing values and letters beyond ASCII in
+    // the order of the normal values.
+    for (auto record :
+         {range("Chemistry", "Glucose", "Male"), range("chemistry", "glucose"), range("Chemistry", "Glucose", "Female"),
+          range(nullptr, "Ferritin", "Ältere"), range("Ärztlich", "Anemia panel"), range("Zebra", nullptr, "an"),
+          range("Chemistry", "Glucose", nullptr, "Fasting (100%)"), range(nullptr, nullptr, nullptr, "snake_case"),
+          range("Hematology", "Hemoglobin", "Male"), range("Chemistry", "Albumin"), range("Hematology", "Hemoglobin"),
+          range("", "", "", ""), range(nullptr, "Ferritin", "Männer"), range("😀", "Emoji")})
+        session.add(record);
+    session.commit();
+}
+
+// On SQLite, values that only another program writes: blobs, numbers and a text with a NUL
+// inside, in a table declared without column types, as such a program might have made it.
+void add_foreign_values(test::TestDatabase &database)
+{
+    database.exec(QStringLiteral("DROP TABLE antidotes"));
+    database.exec(QStringLiteral("CREATE TABLE antidotes (id INTEGER PRIMARY KEY, poison, antidotes, details)"));
+    const QStringList values{"X'416E656D6961'", "X'616E2DFF2D6E'", "42",      "1.5",  "1e20", "-0.0",
+                             "CAST(X'616E00616E' AS TEXT)",       "X''",     "NULL", "'an'", "X'C3A4'"};
+    for (const QString &value : values)
+        database.exec(QStringLiteral("INSERT INTO antidotes (poison, antidotes) VALUES (%1, %1)").arg(value));
+    database.exec(QStringLiteral("INSERT INTO diseases (name, symptoms) VALUES (X'416E656D6961', 7)"));
+    database.exec(QStringLiteral("INSERT INTO drugs (name, indications) VALUES ('Blob drug', X'5F616E5F')"));
+}
+
+// The query's answer: what the search ran before there were copies.
+QList<stores::ReferenceRow> query_rows(db::Session &session, HealthDomain domain, const QString &text,
+                                       const QStringList &fields)
+{
+    const db::Table &table = ReferenceStore::table_of(domain);
+    QList<stores::ReferenceRow> rows;
+    for (const QVariantList &values : session.search_values(table, ReferenceStore::searched_columns(domain), text)) {
+        stores::ReferenceRow &row = rows.emplace_back();
+        row.id = values[table.index_of(QStringLiteral("id"))].toLongLong();
+        for (const QString &field : fields)
+            row.values << values[table.index_of(field)];
+    }
+    return rows;
+}
+
+// A row as text, types included, so that a difference shows in the failure message.
+QString describe(const stores::ReferenceRow &row)
+{
+    QStringList parts{QString::number(row.id)};
+    for (const QVariant &value : row.values)
+        parts << QStringLiteral("%1:%2").arg(QString::fromLatin1(value.typeName()), value.toString());
+    return parts.join(QLatin1Char('|'));
+}
+
+QStringList describe(const QList<stores::ReferenceRow> &rows)
+{
+    QStringList list;
+    for (const auto &row : rows)
+        list << describe(row);
+    return list;
+}
+
+QStringList describe(const stores::ReferenceRows &rows)
+{
+    QStringList list;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        list << describe(rows.at(i));
+    return list;
+}
+
+QStringList describe(const QList<db::MedicalNormalRange> &ranges)
+{
+    QStringList list;
+    for (const auto &record : ranges) {
+        QStringList parts{QString::number(record.id.value_or(-1))};
+        const QVariantMap values = record.toValues();
+        for (auto it = values.begin(); it != values.end(); ++it)
+            parts << it.key() + QLatin1Char('=') + (it->isNull() ? QStringLiteral("<null>") : it->toString());
+        list << parts.join(QLatin1Char('|'));
+    }
+    return list;
+}
+
+const char *const needles[] = {
+    "a", "A", "n", "an", "AN", "ane", "anemia", "Anemia of", "ä", "Ä", "ärger", "ß", "é", "É", "😀", "_😀", "😀_",
+    "%", "%%", "_", "__", "a%a", "%a_", "_a", "a_", "j11_1", "j11%1", "50%cases", "50\\%", "\\", "x_y", "x%y",
+    "['", "', '", " ", "e ", "anaemia", "zzz", "", "-0", "1.0e", "1.5", "e+20", "\xef\xbf\xbd", "an\xc3\xa4", "-_-",
+};
+
+} // namespace
+
+class TestDbSearchCopies : public test::DialectTest
+{
+    Q_OBJECT
+
+private slots:
+    // Every domain and needle, with blobs and numbers where SQLite can hold them: the store's
+    // rows are the query's, value for value and in the same order.
+    void same_as_the_query()
+    {
+        QFETCH_GLOBAL(Dialect, dialect);
+        test::TestDatabase database(dialect);
+        database.create_tables();
+        db::Session session(database.engine());
+        add_fixture(session);
+        if (dialect == Dialect::SQLite)
+            add_foreign_values(database);
+        ReferenceStore store(session);
+
+        QStringList extra_needles{QStringLiteral("an") + QChar(u'\0') + QStringLiteral("x"), QString(60000, u'a')};
+        QStringList all;
+        for (const char *needle : needles)
+            all << QString::fromUtf8(needle);
+        all += extra_needles;
+        int compared = 0;
+        for (const QString &needle : all) {
+            for (const HealthDomain domain : all_domains) {
+                const QStringList fields = shown_fields(domain);
+                const auto rows = store.search(domain, needle, fields);
+                if (!rows.ok() && dialect == Dialect::PostgreSQL)
+                    session.rollback(); // a failed statement fails the server's transaction
+                QString expected_error;
+                QList<stores::ReferenceRow> expected;
+                try {
+                    expected = query_rows(session, domain, needle, fields);
+                } catch (const db::DatabaseError &error) {
+                    expected_error = error.text();
+                    if (dialect == Dialect::PostgreSQL)
+                        session.rollback();
+                }
+                const QString where = QStringLiteral("domain %1, needle \"%2\"").arg(int(domain)).arg(needle.left(20));
+                if (!expected_error.isEmpty()) {
+                    // SQLite refuses the overlong pattern, PostgreSQL the NUL: so does the store.
+                    QVERIFY2(!rows.ok(), qPrintable(where));
+                    QCOMPARE(rows.error(), expected_error);
+                    continue;
+                }
+                QVERIFY2(rows.ok(), qPrintable(where + QStringLiteral(": ") + rows.error()));
+                const QStringList got = describe(*rows);
+                const QStringList want = describe(expected);
+                QVERIFY2(got == want, qPrintable(where + QStringLiteral("\n got:  ") + got.join(QStringLiteral("; "))
+                                                 + QStringLiteral("\n want: ") + want.join(QStringLiteral("; "))));
+                ++compared;
+            }
+            const auto ranges = store.normal_values(needle);
+            if (!ranges.ok() && dialect == Dialect::PostgreSQL)
+                session.rollback();
+            QList<db::MedicalNormalRange> expected;
+            QString expected_error;
+            try {
+                expected = session.search<db::MedicalNormalRange>(
+                    {"analyte", "category", "sex_or_group", "medical_condition"}, needle, {{"category"}, {"analyte"}});
+            } catch (const db::DatabaseError &error) {
+                expected_error = error.text();
+                if (dialect == Dialect::PostgreSQL)
+                    session.rollback();
+            }
+            if (!expected_error.isEmpty()) {
+                QCOMPARE(ranges.error(), expected_error);
+                continue;
+            }
+            QVERIFY2(ranges.ok(), qPrintable(ranges.error()));
+            QCOMPARE(describe(*ranges), describe(expected));
+        }
+        // The fixture is aimed: most needles find rows somewhere, and the two lists above are
+        // compared for every domain.
+        QVERIFY(compared >= int(std::size(needles)) * 5);
+    }
+
+    // What another connection commits shows at the next search: a row added, changed so
+    // that it no longer matches, and deleted; the table dropped and made again.
+    void another_connections_commits()
+    {
+        QFETCH_GLOBAL(Dialect, dialect);
+        test::TestDatabase database(dialect);
+        database.create_tables();
+        db::Session session(database.engine());
+        add_fixture(session);
+        ReferenceStore store(session);
+        db::Engine other_engine(database.target());
+        db::Session other(other_engine);
+
+        const auto names = [&](const QString &text) {
+            QStringList list;
+            const auto rows = store.search(HealthDomain::Drugs, text, {"name"});
+            if (!rows.ok())
+                return QStringList{QStringLiteral("error: ") + rows.error()};
+            for (qsizetype i = 0; i < rows->size(); ++i)
+                list << rows->value(i, 0).toString();
+            return list;
+        };
+        QCOMPARE(names(QStringLiteral("warfarin")), QStringList());
+
+        db::Drug warfarin;
+        warfarin.name = QStringLiteral("Warfarin");
+        other.add(warfarin);
+        QCOMPARE(names(QStringLiteral("warfarin")), QStringList()); // not committed yet
+        other.commit();
+        QCOMPARE(names(QStringLiteral("warfarin")), QStringList{"Warfarin"});
+        QCOMPARE(names(QStringLiteral("farin")), QStringList{"Warfarin"});
+
+        warfarin.name = QStringLiteral("Coumadin");
+        other.update(warfarin);
+        other.commit();
+        QCOMPARE(names(QStringLiteral("warfarin")), QStringList());
+        QCOMPARE(names(QStringLiteral("coumadin")), QStringList{"Coumadin"});
+
+        other.remove(warfarin);
+        other.commit();
+        QCOMPARE(names(QStringLiteral("coumadin")), QStringList());
+
+        // The normal values, in their order.
+        const auto analytes = [&](const QString &text) {
+            QStringList list;
+            const auto ranges = store.normal_values(text);
+            if (!ranges.ok())
+                return QStringList{QStringLiteral("error: ") + ranges.error()};
+            for (const auto &record : *ranges)
+                list << record.analyte;
+            return list;
+        };
+        QCOMPARE(analytes(QStringLiteral("hematology")), (QStringList{"Hemoglobin", "Hemoglobin"}));
+        auto added = range("Hematology", "Ferritin");
+        other.add(added);
+        other.commit();
+        QCOMPARE(analytes(QStringLiteral("hematology")), (QStringList{"Ferritin", "Hemoglobin", "Hemoglobin"}));
+
+        // The server would make the drop wait for the end of this session's transaction.
+        if (dialect == Dialect::PostgreSQL)
+            session.rollback();
+        QSqlQuery drop(other_engine.connection());
+        QVERIFY2(drop.exec(QStringLiteral("DROP TABLE drugs")), qPrintable(drop.lastError().text()));
+        const QString error = names(QStringLiteral("a")).value(0);
+        QVERIFY2(error.startsWith(QStringLiteral("error: ")) && error.contains(QStringLiteral("drugs")), qPrintable(error));
+        if (dialect == Dialect::PostgreSQL)
+            session.rollback(); // the server rejects the failed transaction's statements until then
+        db::create_missing_tables(other_engine);
+        QCOMPARE(names(QStringLiteral("a")), QStringList());
+    }
+
+    // This session's own writes show at once, committed or not, and a rollback takes them
+    // away again; so do writes made on the same connection without the session.
+    void own_writes()
+    {
+        QFETCH_GLOBAL(Dialect, dialect);
+        test::TestDatabase database(dialect);
+        database.create_tables();
+        db::Session session(database.engine());
+        add_fixture(session);
+        ReferenceStore store(session);
+
+        const auto codes = [&](const QString &text) {
+            QStringList list;
+            const auto rows = store.search(HealthDomain::Icd10Codes, text, {"code"});
+            for (qsizetype i = 0; i < rows->size(); ++i)
+                list << rows->value(i, 0).toString();
+            return list;
+        };
+        QCOMPARE(codes(QStringLiteral("q99")), QStringList());
+        db::ICD10Code code;
+        code.code = QStringLiteral("Q99.9");
+        code.description = QStringLiteral("Chromosomal abnormality");
+        session.add(code);
+        QCOMPARE(codes(QStringLiteral("q99")), QStringList{"Q99.9"}); // uncommitted, this session's
+        session.rollback();
+        QCOMPARE(codes(QStringLiteral("q99")), QStringList());
+
+        session.add(code);
+        session.commit();
+        QCOMPARE(codes(QStringLiteral("q99")), QStringList{"Q99.9"});
+
+        database.exec(QStringLiteral("UPDATE icd10_codes SET code = 'Q98' WHERE code = 'Q99.9'"));
+        QCOMPARE(codes(QStringLiteral("q99")), QStringList());
+        QCOMPARE(codes(QStringLiteral("q98")), QStringList{"Q98"});
+
+        // A second store of the session answers from the same state.
+        ReferenceStore second(session);
+        const auto rows = second.search(HealthDomain::Icd10Codes, QStringLiteral("q98"), {"code", "description"});
+        QVERIFY(rows.ok() && rows->size() == 1);
+        QCOMPARE(rows->value(0, 1).toString(), QStringLiteral("Chromosomal abnormality"));
+        if (dialect == Dialect::PostgreSQL)
+            session.rollback();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDbSearchCopies)
+#include "test_db_search_copies.moc"
