@@ -72,6 +72,11 @@ private slots:
             for (const QString &text : {c, QStringLiteral("Ab") + c, c + QStringLiteral("Ab"), QStringLiteral("ab") + c})
                 QVERIFY2(FilterIndex::lower_cased(text) == text.toLower(), qPrintable(QString::number(code, 16)));
         }
+        // The text given is left as it was: a null text stays null (an exported note tells a
+        // missing content from an empty one).
+        const QString null;
+        QVERIFY(FilterIndex::lower_cased(null).isNull());
+        QVERIFY(null.isNull());
     }
 
     void matching_rows_data()

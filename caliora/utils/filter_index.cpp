@@ -7,7 +7,9 @@ QString FilterIndex::lower_cased(const QString &text)
     // toLower() looks each character up in the Unicode tables; most stored texts are ASCII,
     // and many have no capital at all, so they are shared unchanged.
     const qsizetype size = text.size();
-    const char16_t *chars = reinterpret_cast<const char16_t *>(text.utf16());
+    // constData(), not utf16(): that one may reallocate the text it is given, turning a
+    // null text in a record into an empty one.
+    const char16_t *chars = reinterpret_cast<const char16_t *>(text.constData());
     qsizetype first = 0;
     for (; first < size; ++first) {
         const char16_t c = chars[first];
