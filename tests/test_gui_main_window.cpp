@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -37,6 +38,22 @@ public:
         return QObject::event(event);
     }
 };
+
+// Runs the event loop as the application does, waiting for events between them (which
+// QTest's waits never do, so no idle moment ever comes), until `done` or the time is up.
+bool run_event_loop_until(const std::function<bool()> &done, int timeoutMs = 5000)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(10);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
 
 } // namespace
 
@@ -73,15 +90,18 @@ private slots:
         if (staged) {
             m_window = std::make_unique<ui::MainWindow>(*m_session, nullptr,
                                                         ui::MainWindow::PageStaging::AfterFirstPaint);
+            // Checked before the window is shown, when its layout imposes its own minimum.
+            QCOMPARE(m_window->minimumSize(), QSize(0, 0));
             m_window->show();
             // Built when the event loop is idle, without any click.
-            QTRY_VERIFY(m_window->all_pages_built());
+            QVERIFY(run_event_loop_until([&] { return m_window->all_pages_built(); }));
             QCOMPARE(m_window->stack->currentIndex(), 0);
         }
         ui::MainWindow &w = *m_window;
         QCOMPARE(w.windowTitle(), QStringLiteral("Caliora - Medical Toolkit"));
         QCOMPARE(w.size(), QSize(1200, 800));
-        QCOMPARE(w.minimumSize(), QSize(0, 0));
+        if (!staged)
+            QCOMPARE(w.minimumSize(), QSize(0, 0));
         QCOMPARE(w.sidebar->objectName(), QStringLiteral("sidebar"));
         QCOMPARE(w.sidebar->width(), 250);
         QCOMPARE(w.stack->parentWidget()->objectName(), QStringLiteral("content"));
@@ -186,8 +206,7 @@ private slots:
         QVERIFY(!w.health_tools_page && !w.calculators_page && !w.medical_converter_page && !w.settings_page);
 
         // Not shown, nothing is built later; shown through the stack itself, the page comes.
-        QCoreApplication::processEvents();
-        QVERIFY(!w.calculators_page);
+        QVERIFY(!run_event_loop_until([&] { return w.calculators_page != nullptr; }, 200));
         w.stack->setCurrentIndex(2);
         QVERIFY(w.calculators_page);
         QCOMPARE(w.stack->currentWidget(), w.calculators_page);
@@ -204,7 +223,7 @@ private slots:
         QTest::mouseClick(w.btn_dashboard, Qt::LeftButton);
         ui::CalculatorsPage *const calculators = w.calculators_page;
         w.show();
-        QTRY_VERIFY(w.all_pages_built());
+        QVERIFY(run_event_loop_until([&] { return w.all_pages_built(); }));
         QCOMPARE(w.calculators_page, calculators);
         QCOMPARE(w.stack->count(), 9);
         const QList<QWidget *> pages{w.dashboard_page, w.health_tools_page, w.calculators_page,
