@@ -8,7 +8,7 @@
 #include "ui/medical_german_view.h"
 
 #include <QLineEdit>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 
 #include <algorithm>
@@ -21,6 +21,7 @@ namespace db = caliora::db;
 namespace {
 
 using caliora::test::column_texts;
+using caliora::test::row_count;
 
 QStringList sorted(QStringList list)
 {
@@ -88,10 +89,10 @@ private slots:
         db::Session session(database.engine());
         fill(session);
         MedicalGermanView page(session);
-        const int all = page.table->rowCount();
+        const int all = row_count(page.table);
 
         page.search_input->setText(QStringLiteral("Kopf"));
-        QTRY_VERIFY(page.table->rowCount() < all);
+        QTRY_VERIFY(row_count(page.table) < all);
         const QStringList terms = column_texts(page.table);
         QVERIFY2(terms.contains(QStringLiteral("Kopf, der")), qPrintable(terms.join(QLatin1String(" | "))));
         page.search_input->setText(QStringLiteral("giemen"));

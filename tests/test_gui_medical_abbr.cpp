@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 
 using caliora::db::Dialect;
@@ -16,7 +16,9 @@ namespace db = caliora::db;
 
 namespace {
 
+using caliora::test::cell_text;
 using caliora::test::column_texts;
+using caliora::test::row_count;
 
 // Insertion order is the order the page shows before any filter.
 const QList<std::pair<const char *, const char *>> fixture_rows = {
@@ -76,9 +78,9 @@ private slots:
         QCOMPARE(page.search_input->maximumWidth(), 300);
         QVERIFY(page.findChildren<QPushButton *>().isEmpty());
 
-        QCOMPARE(page.table->columnCount(), 2);
-        QCOMPARE(page.table->horizontalHeaderItem(0)->text(), QStringLiteral("Abbreviation"));
-        QCOMPARE(page.table->horizontalHeaderItem(1)->text(), QStringLiteral("Full Term"));
+        QCOMPARE(page.table->model()->columnCount(), 2);
+        QCOMPARE(page.table->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Abbreviation"));
+        QCOMPARE(page.table->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Full Term"));
         QCOMPARE(page.table->horizontalHeader()->sectionResizeMode(0), QHeaderView::ResizeToContents);
         QCOMPARE(page.table->horizontalHeader()->sectionResizeMode(1), QHeaderView::Stretch);
         QVERIFY(!page.table->alternatingRowColors());
@@ -87,7 +89,7 @@ private slots:
 
         // Every record at once, in the order read.
         QCOMPARE(column_texts(page.table), all_abbreviations());
-        QCOMPARE(page.table->item(1, 1)->text(), QStringLiteral("Ärztlicher Bereitschaftsdienst"));
+        QCOMPARE(cell_text(page.table, 1, 1), QStringLiteral("Ärztlicher Bereitschaftsdienst"));
         QCOMPARE(page.all_data.size(), fixture_rows.size());
     }
 
@@ -154,6 +156,15 @@ private slots:
         f.page->search_input->setText(text);
         f.page->filter_data();
         QCOMPARE(column_texts(f.page->table), expected);
+        // Each row shows its own record's term beside its abbreviation.
+        QStringList terms;
+        for (const QString &abbreviation : expected) {
+            for (const auto &[a, term] : fixture_rows) {
+                if (QString::fromUtf8(a) == abbreviation)
+                    terms << QString::fromUtf8(term);
+            }
+        }
+        QCOMPARE(column_texts(f.page->table, 1), terms);
         QCOMPARE(output.err(), QString());
     }
 
@@ -165,13 +176,13 @@ private slots:
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
 
-        const QPoint cell = page.table->visualItemRect(page.table->item(2, 1)).center();
+        const QPoint cell = page.table->visualRect(page.table->model()->index(2, 1)).center();
         QTest::mouseClick(page.table->viewport(), Qt::LeftButton, {}, cell);
         QVERIFY(page.table->selectionModel()->isRowSelected(2, {}));
         QTest::mouseDClick(page.table->viewport(), Qt::LeftButton, {}, cell);
         QTest::keyClicks(page.table, QStringLiteral("zz"));
         QVERIFY(page.table->viewport()->findChildren<QLineEdit *>().isEmpty());
-        QCOMPARE(page.table->item(2, 1)->text(), QStringLiteral("Oxygen saturation in %"));
+        QCOMPARE(cell_text(page.table, 2, 1), QStringLiteral("Oxygen saturation in %"));
     }
 
     void construction_query_is_not_guarded()

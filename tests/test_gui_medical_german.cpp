@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 
 using caliora::db::Dialect;
@@ -17,7 +17,9 @@ namespace db = caliora::db;
 
 namespace {
 
+using caliora::test::cell_text;
 using caliora::test::column_texts;
+using caliora::test::row_count;
 
 db::MedicalGerman term(const char *german, const char *english, const char *german_definition,
                        const char *english_definition)
@@ -93,9 +95,9 @@ private slots:
         const QStringList headers{"German Term", "English Term", "German Definition", "English Definition"};
         const QHeaderView::ResizeMode modes[] = {QHeaderView::ResizeToContents, QHeaderView::ResizeToContents,
                                                  QHeaderView::Stretch, QHeaderView::Stretch};
-        QCOMPARE(page.table->columnCount(), int(headers.size()));
+        QCOMPARE(page.table->model()->columnCount(), int(headers.size()));
         for (int c = 0; c < headers.size(); ++c) {
-            QCOMPARE(page.table->horizontalHeaderItem(c)->text(), headers[c]);
+            QCOMPARE(page.table->model()->headerData(c, Qt::Horizontal).toString(), headers[c]);
             QCOMPARE(page.table->horizontalHeader()->sectionResizeMode(c), modes[c]);
         }
         QVERIFY(!page.table->alternatingRowColors());
@@ -110,8 +112,8 @@ private slots:
                  (QStringList{"Death of heart muscle tissue", "", "Nausea; urge to vomit", "",
                               "Body temperature above 38 °C"}));
         const auto stored = f.session->all<db::MedicalGerman>();
-        for (int row = 0; row < page.table->rowCount(); ++row)
-            QCOMPARE(page.table->item(row, 0)->data(Qt::UserRole).toLongLong(), stored[row].id.value());
+        for (int row = 0; row < row_count(page.table); ++row)
+            QCOMPARE(page.table->model()->index(row, 0).data(Qt::UserRole).toLongLong(), stored[row].id.value());
     }
 
     void debounce()
@@ -213,7 +215,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&page));
 
         // A real double-click on the last cell of the row; no cell editor follows.
-        const QPoint cell = page.table->visualItemRect(page.table->item(row, 3)).center();
+        const QPoint cell = page.table->visualRect(page.table->model()->index(row, 3)).center();
         caliora::test::CapturedOutput output;
         const auto shown = caliora::test::capture_detail_dialog(
             [&] {
@@ -226,7 +228,7 @@ private slots:
         QCOMPARE(shown->opened, 1);
         QCOMPARE(shown->title, QStringLiteral("Medical German Term Details"));
         QCOMPARE(shown->size, QSize(500, 400));
-        QCOMPARE(shown->header, page.table->item(row, 0)->text());
+        QCOMPARE(shown->header, cell_text(page.table, row, 0));
         QCOMPARE(shown->header_style,
                  QStringLiteral("font-size: 18px; font-weight: bold; color: #00a8ff; margin-bottom: 10px;"));
         QVERIFY(shown->top_level);
@@ -244,18 +246,18 @@ private slots:
         MedicalGermanView &page = *f.page;
 
         // A record deleted after the page read its records opens nothing, quietly.
-        f.session->delete_row(db::MedicalGerman::table(), page.table->item(4, 0)->data(Qt::UserRole).toLongLong());
+        f.session->delete_row(db::MedicalGerman::table(), page.table->model()->index(4, 0).data(Qt::UserRole).toLongLong());
         f.session->commit();
         caliora::test::CapturedOutput quiet;
-        QTableWidgetItem *deleted = page.table->item(4, 2);
-        QVERIFY(!caliora::test::capture_detail_dialog([&] { emit page.table->itemDoubleClicked(deleted); }));
+        const QModelIndex deleted = page.table->model()->index(4, 2);
+        QVERIFY(!caliora::test::capture_detail_dialog([&] { emit page.table->doubleClicked(deleted); }));
         QCOMPARE(quiet.err(), QString());
 
         // A lookup that fails is reported; the page stays usable.
         f.database.exec(QStringLiteral("DROP TABLE medical_german"));
         caliora::test::CapturedOutput output;
-        QTableWidgetItem *item = page.table->item(0, 1);
-        QVERIFY(!caliora::test::capture_detail_dialog([&] { emit page.table->itemDoubleClicked(item); }));
+        const QModelIndex item = page.table->model()->index(0, 1);
+        QVERIFY(!caliora::test::capture_detail_dialog([&] { emit page.table->doubleClicked(item); }));
         QVERIFY2(output.err().contains(QStringLiteral("medical_german")), qPrintable(output.err()));
         page.search_input->setText(QStringLiteral("herz"));
         page.filter_data();

@@ -1,6 +1,6 @@
 #include "ui/medical_german_view.h"
 
-#include <QTableWidget>
+#include <QTableView>
 
 namespace caliora::ui {
 
@@ -25,13 +25,13 @@ const Page::Layout dictionary_page{
 MedicalGermanView::MedicalGermanView(db::Session &session, QWidget *parent)
     : RecordListPage(session, dictionary_page, parent)
 {
-    connect(table, &QTableWidget::itemDoubleClicked, this, &MedicalGermanView::show_detail_view);
+    connect(table, &QTableView::doubleClicked, this, &MedicalGermanView::show_detail_view);
 }
 
-void MedicalGermanView::show_detail_view(QTableWidgetItem *item)
+void MedicalGermanView::show_detail_view(const QModelIndex &cell)
 {
     open_record_dialog(
-        item, [&](qint64 id) { return store.find<db::MedicalGerman>(id); },
+        cell, [&](qint64 id) { return store.find<db::MedicalGerman>(id); },
         [](const db::MedicalGerman &record) {
             MedicalGermanDetailDialog dialog(record);
             run_detail_dialog(dialog);

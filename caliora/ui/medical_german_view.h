@@ -7,7 +7,7 @@
 #include "ui/detail_dialog.h"
 #include "ui/record_list_page.h"
 
-class QTableWidgetItem;
+class QModelIndex;
 
 namespace caliora::ui {
 
@@ -18,8 +18,9 @@ public:
     // Reads the records; a failure of that read leaves the constructor as db::DatabaseError.
     explicit MedicalGermanView(db::Session &session, QWidget *parent = nullptr);
 
-    // A failing lookup is reported on standard error and opens nothing.
-    void show_detail_view(QTableWidgetItem *item);
+    // `cell` is the cell double-clicked in the table. A failing lookup is reported on
+    // standard error and opens nothing.
+    void show_detail_view(const QModelIndex &cell);
 };
 
 class MedicalGermanDetailDialog : public DetailDialog

@@ -1,14 +1,15 @@
 #include "ui/record_list_page.h"
 
 #include "ui/page_header.h"
-#include "ui/table_fill.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <numeric>
 
 namespace caliora::ui {
 
@@ -31,12 +32,17 @@ RecordListPage<R>::RecordListPage(db::Session &session, Layout layout, QWidget *
     header->addWidget(search_input);
     page_layout->addLayout(header);
 
-    table = new QTableWidget;
-    table->setColumnCount(int(m_layout.columns.size()));
-    QStringList headers;
-    for (const Column &column : m_layout.columns)
-        headers << QString::fromUtf8(column.header);
-    table->setHorizontalHeaderLabels(headers);
+    table = new QTableView;
+    QList<typename Model::Column> columns;
+    for (const Column &column : m_layout.columns) {
+        columns.append({QString::fromUtf8(column.header), [field = column.field](const Rows &rows, qsizetype row) {
+                            return QVariant(rows[row].*field);
+                        }});
+    }
+    typename Model::Key key;
+    if (m_layout.key_in_first_cell)
+        key = [](const Rows &rows, qsizetype row) { return QVariant::fromValue(rows[row].id.value_or(0)); };
+    table->setModel(new Model(std::move(columns), std::move(key), table));
     for (int i = 0; i < int(m_layout.columns.size()); ++i)
         table->horizontalHeader()->setSectionResizeMode(i, m_layout.columns[i].mode);
     table->setAlternatingRowColors(false);
@@ -68,15 +74,22 @@ template<class R> void RecordListPage<R>::load_data()
     update_table(all_data);
 }
 
+template<class R> typename RecordListPage<R>::Model *RecordListPage<R>::model() const
+{
+    return static_cast<Model *>(table->model());
+}
+
 template<class R> void RecordListPage<R>::update_table(const QList<R> &data)
 {
-    refill_table(table, int(data.size()), [&](int row) {
-        const R &record = data[row];
-        for (int column = 0; column < int(m_layout.columns.size()); ++column)
-            table->setItem(row, column, new QTableWidgetItem(record.*m_layout.columns[column].field));
-        if (m_layout.key_in_first_cell)
-            table->item(row, 0)->setData(Qt::UserRole, QVariant::fromValue(record.id.value_or(0)));
-    });
+    Rows rows{data, {}};
+    rows.shown.resize(data.size());
+    std::iota(rows.shown.begin(), rows.shown.end(), qsizetype(0));
+    show_rows(std::move(rows));
+}
+
+template<class R> void RecordListPage<R>::show_rows(Rows rows)
+{
+    model()->set_rows(std::move(rows));
 }
 
 template<class R> void RecordListPage<R>::on_search_text_changed()
@@ -94,10 +107,7 @@ template<class R> void RecordListPage<R>::filter_data()
     // all_data may have been replaced since the index was made.
     if (m_index.size() != all_data.size())
         m_index = FilterIndex::of(all_data, fields());
-    QList<R> matches;
-    for (const qsizetype position : m_index.matching_rows(needle))
-        matches.append(all_data[position]);
-    update_table(matches);
+    show_rows(Rows{all_data, m_index.matching_rows(needle)});
 }
 
 template class RecordListPage<db::MedicalAbbreviation>;

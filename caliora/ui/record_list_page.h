@@ -7,6 +7,7 @@
 
 #include "database/records.h"
 #include "stores/reference_store.h"
+#include "ui/table_model.h"
 #include "utils/filter_index.h"
 
 #include <QHeaderView>
@@ -14,7 +15,7 @@
 #include <QWidget>
 
 class QLineEdit;
-class QTableWidget;
+class QTableView;
 class QTimer;
 
 namespace caliora::ui {
@@ -37,6 +38,11 @@ public:
         Result<QList<R>> (stores::ReferenceStore::*read_all)();
     };
 
+    // The rows shown: records and which of them, in order, so that a filter pass hands
+    // the view positions instead of copies of the records.
+    using Rows = RowSelection<R>;
+    using Model = TableModel<Rows>;
+
     // Reads every record into all_data and shows them; a failure of the read leaves as
     // db::DatabaseError.
     void load_data();
@@ -49,7 +55,7 @@ public:
 
     db::Session &session;
     QLineEdit *search_input = nullptr;
-    QTableWidget *table = nullptr;
+    QTableView *table = nullptr;
     QTimer *search_timer = nullptr;
     QList<R> all_data;
 
@@ -59,8 +65,11 @@ protected:
 
     stores::ReferenceStore store;
 
+    Model *model() const;
+
 private:
     QList<QString R::*> fields() const;
+    void show_rows(Rows rows);
 
     Layout m_layout;
     FilterIndex m_index; // of all_data, by position
