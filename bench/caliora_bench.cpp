@@ -420,7 +420,7 @@ template<class Page> void timeFilterPass(benchmark::State &state, Page &page, co
     for (auto _ : state) {
         // The state before is built from an empty table, so that reaching it costs the same
         // whatever the page showed.
-        page.table->setRowCount(0);
+        page.update_table({});
         page.search_input->setText(before);
         page.search_timer->stop();
         page.filter_data();
@@ -432,7 +432,7 @@ template<class Page> void timeFilterPass(benchmark::State &state, Page &page, co
         settle();
         watch.stop(state);
     }
-    state.counters["rows"] = page.table->rowCount();
+    state.counters["rows"] = totalRows({page.table});
 }
 
 void benchAbbreviations(benchmark::State &state, Database *database, QString before, QString text)
@@ -458,14 +458,30 @@ void benchNotesLoad(benchmark::State &state, Database *database)
         settle();
         watch.stop(state);
     }
-    state.counters["rows"] = page.table->rowCount();
+    state.counters["rows"] = totalRows({page.table});
+}
+
+// The same after another program committed: the notes are read from the database again.
+void benchNotesLoadReread(benchmark::State &state, Database *database)
+{
+    auto &page = showPage(database, &ui::MainWindow::btn_notes, &ui::MainWindow::notes_page);
+    page.search_bar->setText(QString());
+    settle();
+    for (auto _ : state) {
+        touchDatabase(*database);
+        const Stopwatch watch;
+        page.refresh_btn->click();
+        settle();
+        watch.stop(state);
+    }
+    state.counters["rows"] = totalRows({page.table});
 }
 
 void benchNotesSearch(benchmark::State &state, Database *database, QString text)
 {
     auto &page = showPage(database, &ui::MainWindow::btn_notes, &ui::MainWindow::notes_page);
     timeKeystroke(state, page, page.search_bar, text.chopped(1), text);
-    state.counters["rows"] = page.table->rowCount();
+    state.counters["rows"] = totalRows({page.table});
 }
 
 // The first visit of a page: a main window built as the program builds it, shown, with
@@ -800,6 +816,7 @@ void registerDatabaseCases(Database *database, int runs, int startupRuns)
                  QString::fromUtf8(s.before), QString::fromUtf8(s.text));
     }
     pageCase(database, "notes/load", "Notes list load", runs, benchNotesLoad);
+    pageCase(database, "notes/load_reread", "Notes list load, notes read again", runs, benchNotesLoadReread);
     pageCase(database, "notes/bp", "Notes search keystroke \"bp\"", runs, benchNotesSearch, QStringLiteral("bp"));
     pageCase(database, "notes/ward", "Notes search keystroke \"ward\"", runs, benchNotesSearch,
              QStringLiteral("ward"));

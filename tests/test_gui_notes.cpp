@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QLineEdit>
@@ -82,8 +82,8 @@ struct NotesFixture
     QStringList titles() const
     {
         QStringList result;
-        for (int row = 0; row < page->table->rowCount(); ++row)
-            result << page->table->item(row, 1)->text();
+        for (int row = 0; row < caliora::test::row_count(page->table); ++row)
+            result << caliora::test::cell_text(page->table, row, 1);
         return result;
     }
 
@@ -205,8 +205,8 @@ private slots:
         QVERIFY2(!added.content.isNull(), "an empty content must be stored as empty text, not as missing");
         QVERIFY(added.created_at && before <= *added.created_at && *added.created_at <= after);
         QVERIFY(added.updated_at && before <= *added.updated_at && *added.updated_at <= after);
-        QCOMPARE(page.table->item(0, 2)->text(), added.updated_at->toText().left(16));
-        QCOMPARE(page.table->item(0, 3)->text(), QStringLiteral("Select to Edit/Delete"));
+        QCOMPARE(caliora::test::cell_text(page.table, 0, 2), added.updated_at->toText().left(16));
+        QCOMPARE(caliora::test::cell_text(page.table, 0, 3), QStringLiteral("Select to Edit/Delete"));
     }
 
     void updateMovesToTopKeepsCreationTime()
@@ -218,7 +218,7 @@ private slots:
         const qint64 first = f.insert(QStringLiteral("First"), QStringLiteral("old text"), created, created);
         const qint64 second = f.insert(QStringLiteral("Second"), QStringLiteral("b"), at(2021, 6, 1), at(2021, 6, 1));
         QCOMPARE(f.titles(), (QStringList{"Second", "First"}));
-        QCOMPARE(page.table->item(1, 2)->text(), QStringLiteral("2020-01-01 10:30"));
+        QCOMPARE(caliora::test::cell_text(page.table, 1, 2), QStringLiteral("2020-01-01 10:30"));
 
         page.table->selectRow(1);
         page.btn_edit_selected->click();
@@ -243,7 +243,7 @@ private slots:
         QCOMPARE(notes[0].content, QStringLiteral("new text"));
         QCOMPARE(notes[0].created_at, created);
         QVERIFY(before <= *notes[0].updated_at && *notes[0].updated_at <= after);
-        QCOMPARE(page.table->item(0, 2)->text(), notes[0].updated_at->toText().left(16));
+        QCOMPARE(caliora::test::cell_text(page.table, 0, 2), notes[0].updated_at->toText().left(16));
         QCOMPARE(notes[1].id, second);
         QCOMPARE(notes[1].updated_at, at(2021, 6, 1));
     }
@@ -555,9 +555,9 @@ private slots:
         NotesFixture f(dialect);
         NotesPage &page = *f.page;
         QTemporaryDir dir;
-        QCOMPARE(page.table->rowCount(), 0);
+        QCOMPARE(caliora::test::row_count(page.table), 0);
         page.search_bar->setText(QStringLiteral("x"));
-        QCOMPARE(page.table->rowCount(), 0);
+        QCOMPARE(caliora::test::row_count(page.table), 0);
 
         // No file name queued: the dialog was cancelled. Each format asks with its own
         // caption and filter, and no starting folder (Qt's last one).
@@ -606,7 +606,7 @@ private slots:
         QCOMPARE(f.insert(bare.title, bare.content, *bare.created_at, *bare.updated_at), bare.id);
         // The list filter does not limit the export.
         page.search_bar->setText(QStringLiteral("zzz"));
-        QCOMPARE(page.table->rowCount(), 0);
+        QCOMPARE(caliora::test::row_count(page.table), 0);
 
         QTemporaryDir dir;
         const QString csv = dir.filePath(QStringLiteral("notes.csv"));

@@ -1,7 +1,6 @@
 #include "ui/notes_view.h"
 
 #include "ui/dialogs.h"
-#include "ui/table_fill.h"
 #include "utils/diagnostics.h"
 #include "utils/notes_export.h"
 
@@ -12,7 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -39,6 +38,38 @@ const ExportSpec kJsonExport{"Export Notes as JSON", "JSON Files (*.json)", "Fai
 QString lastUpdatedText(const std::optional<UtcDateTime> &updated)
 {
     return updated ? updated->toText().left(16) : QString();
+}
+
+QString idText(const db::Note &note)
+{
+    return QString::number(note.id.value_or(0));
+}
+QString titleText(const db::Note &note)
+{
+    return note.title;
+}
+QString updatedText(const db::Note &note)
+{
+    return lastUpdatedText(note.updated_at);
+}
+QString actionsText(const db::Note &)
+{
+    return QStringLiteral("Select to Edit/Delete");
+}
+
+// In NoteColumn order.
+QList<NotesModel::Column> model_columns()
+{
+    const std::pair<const char *, QString (*)(const db::Note &)> columns[] = {
+        {"ID", idText}, {"Title", titleText}, {"Last Updated", updatedText}, {"Actions", actionsText}};
+    QList<NotesModel::Column> list;
+    for (const auto &[header, text] : columns) {
+        NotesModel::Column column;
+        column.header = QString::fromLatin1(header);
+        column.value = [text](const QList<db::Note> &notes, qsizetype row) { return QVariant(text(notes[row])); };
+        list.append(std::move(column));
+    }
+    return list;
 }
 
 ExportedNote exported(const db::Note &note)
@@ -72,7 +103,7 @@ NotesPage::NotesPage(db::Session &session, QWidget *parent)
 
     connect(search_bar, &QLineEdit::textChanged, this, [this] { load_notes_table(); });
     connect(refresh_btn, &QPushButton::clicked, this, [this] { load_notes_table(); });
-    connect(table, &QTableWidget::doubleClicked, this, &NotesPage::on_table_double_click);
+    connect(table, &QTableView::doubleClicked, this, &NotesPage::on_table_double_click);
     connect(btn_edit_selected, &QPushButton::clicked, this, [this] { edit_selected_note(); });
     connect(btn_delete_selected, &QPushButton::clicked, this, [this] { delete_selected_note(); });
     connect(btn_export_csv, &QPushButton::clicked, this, [this] { export_csv(); });
@@ -99,9 +130,8 @@ void NotesPage::setup_view_tab()
     searchRow->addWidget(refresh_btn);
     layout->addLayout(searchRow);
 
-    table = new QTableWidget(0, 4, tab_view);
-    table->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("Title"),
-                                      QStringLiteral("Last Updated"), QStringLiteral("Actions")});
+    table = new QTableView(tab_view);
+    table->setModel(new NotesModel(model_columns(), {}, table));
     table->setColumnHidden(ColumnId, true);
     table->horizontalHeader()->setSectionResizeMode(ColumnTitle, QHeaderView::Stretch);
     table->horizontalHeader()->setSectionResizeMode(ColumnUpdated, QHeaderView::ResizeToContents);
@@ -148,43 +178,44 @@ void NotesPage::setup_add_tab()
     layout->addWidget(clear_btn);
 }
 
+NotesModel *NotesPage::model() const
+{
+    return static_cast<NotesModel *>(table->model());
+}
+
 void NotesPage::load_notes_table()
 {
-    table->setRowCount(0);
     const auto notes = store.list(search_bar->text());
     if (!notes.ok()) {
+        // An empty list rather than notes that may be gone.
+        model()->set_rows({});
         print_line(QStringLiteral("Error loading notes: ") + notes.error());
         return;
     }
-    const QString actions = QStringLiteral("Select to Edit/Delete");
-    refill_table(table, int(notes->size()), [&](int r) {
-        const db::Note &note = notes->at(r);
-        table->setItem(r, ColumnId, new QTableWidgetItem(QString::number(note.id.value_or(0))));
-        table->setItem(r, ColumnTitle, new QTableWidgetItem(note.title));
-        table->setItem(r, ColumnUpdated, new QTableWidgetItem(lastUpdatedText(note.updated_at)));
-        table->setItem(r, ColumnActions, new QTableWidgetItem(actions));
-    });
+    model()->set_rows(*notes);
+}
+
+std::optional<qint64> NotesPage::note_id_of_row(int row) const
+{
+    if (row < 0 || row >= model()->rowCount())
+        return std::nullopt;
+    return model()->rows()[row].id.value_or(0);
 }
 
 std::optional<qint64> NotesPage::selected_note_id(const QString &no_selection_warning)
 {
-    const QList<QTableWidgetItem *> selected = table->selectedItems();
+    const QModelIndexList selected = table->selectionModel()->selectedIndexes();
     if (selected.isEmpty()) {
         dialogs::warning(this, QStringLiteral("Selection Error"), no_selection_warning);
         return std::nullopt;
     }
-    const QTableWidgetItem *idItem = table->item(selected.first()->row(), ColumnId);
-    if (!idItem)
-        return std::nullopt;
-    return idItem->text().toLongLong();
+    return note_id_of_row(selected.first().row());
 }
 
 void NotesPage::on_table_double_click(const QModelIndex &index)
 {
-    const QTableWidgetItem *idItem = table->item(index.row(), ColumnId);
-    if (!idItem)
-        return;
-    load_note_for_edit(idItem->text().toLongLong());
+    if (const std::optional<qint64> id = note_id_of_row(index.row()))
+        load_note_for_edit(*id);
 }
 
 void NotesPage::edit_selected_note()

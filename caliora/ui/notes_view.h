@@ -5,6 +5,7 @@
 // each save and each delete and rolls back when either fails.
 
 #include "stores/notes_store.h"
+#include "ui/table_model.h"
 
 #include <QString>
 #include <QWidget>
@@ -15,10 +16,12 @@ class QLineEdit;
 class QModelIndex;
 class QPushButton;
 class QTabWidget;
-class QTableWidget;
+class QTableView;
 class QTextEdit;
 
 namespace caliora::ui {
+
+using NotesModel = TableModel<QList<db::Note>>;
 
 class NotesPage : public QWidget
 {
@@ -46,7 +49,7 @@ public:
 
     QLineEdit *search_bar = nullptr;
     QPushButton *refresh_btn = nullptr;
-    QTableWidget *table = nullptr;
+    QTableView *table = nullptr;
     QPushButton *btn_export_csv = nullptr;
     QPushButton *btn_export_json = nullptr;
     QPushButton *btn_edit_selected = nullptr;
@@ -66,6 +69,9 @@ private:
     // given text, when nothing is selected.
     std::optional<qint64> selected_note_id(const QString &no_selection_warning);
     QString form_content() const;
+    NotesModel *model() const;
+    // The id of the note in a row of the table; none for a row that is not there.
+    std::optional<qint64> note_id_of_row(int row) const;
     void export_notes(ExportFormat format);
 
     stores::NotesStore store;
