@@ -12,8 +12,10 @@ const QList<QString db::Note::*> kSearched{&db::Note::title, &db::Note::content}
 
 QList<db::Note> matching(const QList<db::Note> &notes, const FilterIndex &index, const QString &search)
 {
+    const QList<qsizetype> rows = index.matching_rows(search.toLower());
     QList<db::Note> found;
-    for (const qsizetype row : index.matching_rows(search.toLower()))
+    found.reserve(rows.size());
+    for (const qsizetype row : rows)
         found.append(notes[row]);
     return found;
 }
