@@ -213,16 +213,12 @@ private slots:
             for (const HealthDomain domain : all_domains) {
                 const QStringList fields = shown_fields(domain);
                 const auto rows = store.search(domain, needle, fields);
-                if (!rows.ok() && dialect == Dialect::PostgreSQL)
-                    session.rollback(); // a failed statement fails the server's transaction
                 QString expected_error;
                 QList<stores::ReferenceRow> expected;
                 try {
                     expected = query_rows(session, domain, needle, fields);
                 } catch (const db::DatabaseError &error) {
                     expected_error = error.text();
-                    if (dialect == Dialect::PostgreSQL)
-                        session.rollback();
                 }
                 const QString where = QStringLiteral("domain %1, needle \"%2\"").arg(int(domain)).arg(needle.left(20));
                 if (!expected_error.isEmpty()) {
@@ -239,8 +235,6 @@ private slots:
                 ++compared;
             }
             const auto ranges = store.normal_values(needle);
-            if (!ranges.ok() && dialect == Dialect::PostgreSQL)
-                session.rollback();
             QList<db::MedicalNormalRange> expected;
             QString expected_error;
             try {
@@ -248,8 +242,6 @@ private slots:
                     {"analyte", "category", "sex_or_group", "medical_condition"}, needle, {{"category"}, {"analyte"}});
             } catch (const db::DatabaseError &error) {
                 expected_error = error.text();
-                if (dialect == Dialect::PostgreSQL)
-                    session.rollback();
             }
             if (!expected_error.isEmpty()) {
                 QCOMPARE(ranges.error(), expected_error);
@@ -321,15 +313,11 @@ private slots:
         other.commit();
         QCOMPARE(analytes(QStringLiteral("hematology")), (QStringList{"Ferritin", "Hemoglobin", "Hemoglobin"}));
 
-        // The server would make the drop wait for the end of this session's transaction.
-        if (dialect == Dialect::PostgreSQL)
-            session.rollback();
         QSqlQuery drop(other_engine.connection());
         QVERIFY2(drop.exec(QStringLiteral("DROP TABLE drugs")), qPrintable(drop.lastError().text()));
         const QString error = names(QStringLiteral("a")).value(0);
         QVERIFY2(error.startsWith(QStringLiteral("error: ")) && error.contains(QStringLiteral("drugs")), qPrintable(error));
-        if (dialect == Dialect::PostgreSQL)
-            session.rollback(); // the server rejects the failed transaction's statements until then
+        // A failed read leaves no transaction behind: the next search runs.
         db::create_missing_tables(other_engine);
         QCOMPARE(names(QStringLiteral("a")), QStringList());
     }
@@ -374,8 +362,6 @@ private slots:
         const auto rows = second.search(HealthDomain::Icd10Codes, QStringLiteral("q98"), {"code", "description"});
         QVERIFY(rows.ok() && rows->size() == 1);
         QCOMPARE(rows->value(0, 1).toString(), QStringLiteral("Chromosomal abnormality"));
-        if (dialect == Dialect::PostgreSQL)
-            session.rollback();
     }
 };
 
