@@ -255,6 +255,51 @@ private slots:
         QVERIFY(compared >= int(std::size(needles)) * 5);
     }
 
+    // Typing a letter narrows the last answer rather than searching again: every step of a
+    // typed text, a text taken back and one typed anew answers as the query does.
+    void typing_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("letters, back, other letters")
+            << QStringList{"a", "an", "ane", "anem", "anemia", "an", "anx", "a", "ar", "arg"};
+        QTest::newRow("letter case changes on the way") << QStringList{"A", "An", "AnE", "ane", "anE"};
+        QTest::newRow("percent") << QStringList{"%", "%a", "%a%", "%a%e", "%a%e%", "%a%e%s"};
+        QTest::newRow("underscore") << QStringList{"_", "_n", "_n_", "_n_m", "j", "j1", "j11", "j11_", "j11_1"};
+        QTest::newRow("beyond ASCII") << QStringList{"ä", "är", "ärg", "😀", "😀_", "s", "st", "str", "stra", "straß"};
+        QTest::newRow("from everything") << QStringList{"", " ", " h", "5", "50", "50%", "50%c", "50%ca"};
+        QTest::newRow("backslash and brackets") << QStringList{"\\", "[", "['", "['f", "x", "x_", "x_y"};
+    }
+
+    void typing()
+    {
+        QFETCH_GLOBAL(Dialect, dialect);
+        QFETCH(QStringList, steps);
+        test::TestDatabase database(dialect);
+        database.create_tables();
+        db::Session session(database.engine());
+        add_fixture(session);
+        if (dialect == Dialect::SQLite)
+            add_foreign_values(database);
+        ReferenceStore store(session);
+
+        int found = 0;
+        for (const QString &step : steps) {
+            for (const HealthDomain domain : all_domains) {
+                const QStringList fields = shown_fields(domain);
+                const auto rows = store.search(domain, step, fields);
+                QVERIFY2(rows.ok(), qPrintable(rows.error()));
+                const QStringList got = describe(*rows);
+                const QStringList want = describe(query_rows(session, domain, step, fields));
+                QVERIFY2(got == want, qPrintable(QStringLiteral("domain %1, \"%2\"\n got:  %3\n want: %4")
+                                                     .arg(int(domain))
+                                                     .arg(step, got.join(QStringLiteral("; ")),
+                                                          want.join(QStringLiteral("; ")))));
+                found += int(got.size());
+            }
+        }
+        QVERIFY(found > 0);
+    }
+
     // What another connection commits shows at the next search: a row added, changed so
     // that it no longer matches, and deleted; the table dropped and made again.
     void another_connections_commits()

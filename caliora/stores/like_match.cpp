@@ -185,4 +185,15 @@ void LikePattern::mark(const FoldedTexts &texts, std::vector<char> &matched) con
     }
 }
 
+void LikePattern::mark_rows(const FoldedTexts &texts, const QList<qsizetype> &rows, std::vector<char> &matched) const
+{
+    const QStringView all(texts.m_chars);
+    const qsizetype *starts = texts.m_starts.constData();
+    for (const qsizetype row : rows) {
+        if (texts.m_present[std::size_t(row)]
+            && rest_matches(all.sliced(starts[row], starts[row + 1] - 1 - starts[row]), 0, 0))
+            matched[std::size_t(row)] = 1;
+    }
+}
+
 } // namespace caliora::stores

@@ -48,6 +48,8 @@ public:
 
     // Sets matched[r] for each row r of `texts` whose text matches; leaves the others.
     void mark(const FoldedTexts &texts, std::vector<char> &matched) const;
+    // The same for the rows in `rows` only, for a caller that knows no other row matches.
+    void mark_rows(const FoldedTexts &texts, const QList<qsizetype> &rows, std::vector<char> &matched) const;
     // Whether one text (already folded) matches.
     bool matches(QStringView text) const;
 
