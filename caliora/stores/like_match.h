@@ -70,9 +70,6 @@ private:
     bool rest_matches(QStringView text, qsizetype first, qsizetype from) const;
 
     QList<Piece> m_pieces;
-    // Horspool's skip table for the first piece when it is plain characters (low byte of
-    // each UTF-16 unit): how far the window may move on.
-    std::vector<int> m_skip;
 };
 
 } // namespace caliora::stores
