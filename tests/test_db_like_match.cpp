@@ -43,8 +43,9 @@ private slots:
         QStringList texts;
         stores::FoldedTexts folded;
         for (int i = 0; i < 1500; ++i) {
-            // One in twenty is missing.
-            const QString text = i % 20 == 7 ? QString() : random_text(random, 10);
+            // One in twenty is missing; one in five is long enough to be searched eight
+            // characters at a time.
+            const QString text = i % 20 == 7 ? QString() : random_text(random, i % 5 == 3 ? 60 : 10);
             texts << text;
             folded.append(text);
             database.exec(QStringLiteral("INSERT INTO t (id, v) VALUES (?, ?)"),
@@ -93,6 +94,15 @@ private slots:
                 }
                 QFAIL(qPrintable(QStringLiteral("needle \"%1\": %2").arg(needle, differ.join(QStringLiteral(", ")))));
             }
+            // Looking at some rows only marks exactly those of them that match.
+            QList<qsizetype> odd_rows;
+            for (qsizetype i = 1; i < texts.size(); i += 2)
+                odd_rows << i;
+            std::vector<char> odd_marks(std::size_t(texts.size()), 0);
+            pattern->mark_rows(folded, odd_rows, odd_marks);
+            for (int i = 0; i < texts.size(); ++i)
+                QVERIFY2(bool(odd_marks[std::size_t(i)]) == (i % 2 == 1 && expected.count(i)),
+                         qPrintable(QStringLiteral("needle \"%1\", text \"%2\"").arg(needle, texts[i])));
             matched += int(expected.size());
         }
         QVERIFY(matched > 10000); // the texts and needles are dense enough to match often

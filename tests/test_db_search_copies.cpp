@@ -213,16 +213,12 @@ private slots:
             for (const HealthDomain domain : all_domains) {
                 const QStringList fields = shown_fields(domain);
                 const auto rows = store.search(domain, needle, fields);
-                if (!rows.ok() && dialect == Dialect::PostgreSQL)
-                    session.rollback(); // a failed statement fails the server's transaction
                 QString expected_error;
                 QList<stores::ReferenceRow> expected;
                 try {
                     expected = query_rows(session, domain, needle, fields);
                 } catch (const db::DatabaseError &error) {
                     expected_error = error.text();
-                    if (dialect == Dialect::PostgreSQL)
-                        session.rollback();
                 }
                 const QString where = QStringLiteral("domain %1, needle \"%2\"").arg(int(domain)).arg(needle.left(20));
                 if (!expected_error.isEmpty()) {
@@ -239,8 +235,6 @@ private slots:
                 ++compared;
             }
             const auto ranges = store.normal_values(needle);
-            if (!ranges.ok() && dialect == Dialect::PostgreSQL)
-                session.rollback();
             QList<db::MedicalNormalRange> expected;
             QString expected_error;
             try {
@@ -248,8 +242,6 @@ private slots:
                     {"analyte", "category", "sex_or_group", "medical_condition"}, needle, {{"category"}, {"analyte"}});
             } catch (const db::DatabaseError &error) {
                 expected_error = error.text();
-                if (dialect == Dialect::PostgreSQL)
-                    session.rollback();
             }
             if (!expected_error.isEmpty()) {
                 QCOMPARE(ranges.error(), expected_error);
@@ -261,6 +253,51 @@ private slots:
         // The fixture is aimed: most needles find rows somewhere, and the two lists above are
         // compared for every domain.
         QVERIFY(compared >= int(std::size(needles)) * 5);
+    }
+
+    // Typing a letter narrows the last answer rather than searching again: every step of a
+    // typed text, a text taken back and one typed anew answers as the query does.
+    void typing_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("letters, back, other letters")
+            << QStringList{"a", "an", "ane", "anem", "anemia", "an", "anx", "a", "ar", "arg"};
+        QTest::newRow("letter case changes on the way") << QStringList{"A", "An", "AnE", "ane", "anE"};
+        QTest::newRow("percent") << QStringList{"%", "%a", "%a%", "%a%e", "%a%e%", "%a%e%s"};
+        QTest::newRow("underscore") << QStringList{"_", "_n", "_n_", "_n_m", "j", "j1", "j11", "j11_", "j11_1"};
+        QTest::newRow("beyond ASCII") << QStringList{"ä", "är", "ärg", "😀", "😀_", "s", "st", "str", "stra", "straß"};
+        QTest::newRow("from everything") << QStringList{"", " ", " h", "5", "50", "50%", "50%c", "50%ca"};
+        QTest::newRow("backslash and brackets") << QStringList{"\\", "[", "['", "['f", "x", "x_", "x_y"};
+    }
+
+    void typing()
+    {
+        QFETCH_GLOBAL(Dialect, dialect);
+        QFETCH(QStringList, steps);
+        test::TestDatabase database(dialect);
+        database.create_tables();
+        db::Session session(database.engine());
+        add_fixture(session);
+        if (dialect == Dialect::SQLite)
+            add_foreign_values(database);
+        ReferenceStore store(session);
+
+        int found = 0;
+        for (const QString &step : steps) {
+            for (const HealthDomain domain : all_domains) {
+                const QStringList fields = shown_fields(domain);
+                const auto rows = store.search(domain, step, fields);
+                QVERIFY2(rows.ok(), qPrintable(rows.error()));
+                const QStringList got = describe(*rows);
+                const QStringList want = describe(query_rows(session, domain, step, fields));
+                QVERIFY2(got == want, qPrintable(QStringLiteral("domain %1, \"%2\"\n got:  %3\n want: %4")
+                                                     .arg(int(domain))
+                                                     .arg(step, got.join(QStringLiteral("; ")),
+                                                          want.join(QStringLiteral("; ")))));
+                found += int(got.size());
+            }
+        }
+        QVERIFY(found > 0);
     }
 
     // What another connection commits shows at the next search: a row added, changed so
@@ -321,15 +358,11 @@ private slots:
         other.commit();
         QCOMPARE(analytes(QStringLiteral("hematology")), (QStringList{"Ferritin", "Hemoglobin", "Hemoglobin"}));
 
-        // The server would make the drop wait for the end of this session's transaction.
-        if (dialect == Dialect::PostgreSQL)
-            session.rollback();
         QSqlQuery drop(other_engine.connection());
         QVERIFY2(drop.exec(QStringLiteral("DROP TABLE drugs")), qPrintable(drop.lastError().text()));
         const QString error = names(QStringLiteral("a")).value(0);
         QVERIFY2(error.startsWith(QStringLiteral("error: ")) && error.contains(QStringLiteral("drugs")), qPrintable(error));
-        if (dialect == Dialect::PostgreSQL)
-            session.rollback(); // the server rejects the failed transaction's statements until then
+        // A failed read leaves no transaction behind: the next search runs.
         db::create_missing_tables(other_engine);
         QCOMPARE(names(QStringLiteral("a")), QStringList());
     }
@@ -374,8 +407,6 @@ private slots:
         const auto rows = second.search(HealthDomain::Icd10Codes, QStringLiteral("q98"), {"code", "description"});
         QVERIFY(rows.ok() && rows->size() == 1);
         QCOMPARE(rows->value(0, 1).toString(), QStringLiteral("Chromosomal abnormality"));
-        if (dialect == Dialect::PostgreSQL)
-            session.rollback();
     }
 };
 

@@ -566,6 +566,20 @@ private slots:
         QCOMPARE(cell_text(page.disease_table, 0, 2), QStringLiteral("<no cell>"));
         QCOMPARE(sorted(column_texts(page.icd_table)), old_icd);
 
+        // Searched again from the same rows (typed on, or after another search), the row
+        // stops the fill again.
+        for (const char *text : {"bruc", "j11", "brucellosis"}) {
+            caliora::test::CapturedOutput again;
+            page.search_input->setText(QString::fromUtf8(text));
+            if (QByteArray(text) == "j11") {
+                QCOMPARE(again.err(), QString());
+                continue;
+            }
+            QVERIFY(!again.err().isEmpty());
+            QCOMPARE(row_count(page.disease_table), 1);
+            QCOMPARE(cell_text(page.disease_table, 0, 1), QStringLiteral("<no cell>"));
+        }
+
         // The half-filled row carries no key (it is stored after the cells), so give it one:
         // the record's dialog cannot be built either, and none opens.
         const QModelIndex item = page.disease_table->model()->index(0, 0);

@@ -6,6 +6,7 @@
 
 #include "ui/table_fill.h"
 #include "ui/table_model.h"
+#include "ui/text_size_delegate.h"
 
 #include <QAbstractEventDispatcher>
 #include <QEventLoop>
@@ -104,8 +105,10 @@ struct Both
     QTableView view;
     Model model{columns(), key()};
 
-    Both()
+    explicit Both(bool measure_texts_once = false)
     {
+        if (measure_texts_once)
+            new caliora::ui::TextSizeDelegate(&view);
         QStringList headers;
         for (int c = 0; c < 3; ++c)
             headers << QStringLiteral("Column %1").arg(c);
@@ -179,6 +182,51 @@ private slots:
         fill_items(both.items, other);
         both.model.set_rows(other);
         both.compare();
+    }
+
+    // A delegate that measures each text once per layout gives the widths of one that
+    // measures every cell, also after the font or the style sheet changes.
+    void text_size_delegate()
+    {
+        Both both(true);
+        QList<Row> rows = rows_of(1200, QStringLiteral("same"));
+        for (int r = 0; r < rows.size(); r += 3)
+            rows[r].texts[2] = QStringLiteral("repeated text");
+        fill_items(both.items, rows);
+        both.model.set_rows(rows);
+        both.compare();
+
+        for (QTableView *view : {static_cast<QTableView *>(&both.items), &both.view}) {
+            QFont font = view->font();
+            font.setPointSize(font.pointSize() + 6);
+            view->setFont(font);
+        }
+        both.compare();
+        for (QTableView *view : {static_cast<QTableView *>(&both.items), &both.view})
+            view->setStyleSheet(QStringLiteral("QTableView::item { padding: 0 17px; }"));
+        both.compare();
+        const QList<Row> other = rows_of(40, QStringLiteral("other"));
+        fill_items(both.items, other);
+        both.model.set_rows(other);
+        both.compare();
+        QVERIFY(both.view.columnWidth(0) > 0);
+
+        // Sizes are kept from one refill to the next, and forgotten when the theme changes
+        // the way the main window changes it: a property, then the application's sheet set again.
+        fill_items(both.items, rows);
+        both.model.set_rows(rows);
+        both.compare();
+        const int narrow = both.view.columnWidth(2);
+        for (QTableView *view : {static_cast<QTableView *>(&both.items), &both.view})
+            view->setStyleSheet(QString());
+        qApp->setStyleSheet(QStringLiteral("QTableView[class=\"Wide\"]::item { padding: 0 40px; }"));
+        both.compare();
+        for (QTableView *view : {static_cast<QTableView *>(&both.items), &both.view})
+            view->setProperty("class", QStringLiteral("Wide"));
+        qApp->setStyleSheet(qApp->styleSheet());
+        both.compare();
+        QVERIFY(both.view.columnWidth(2) > narrow);
+        qApp->setStyleSheet(QString());
     }
 
     // A formatter error stops the fill at the failing cell, as it stops an item table's.

@@ -22,8 +22,9 @@ using caliora::literal::Kind;
 using caliora::literal::Value;
 
 // Runs the formatter on one cell in both modes. The only error allowed out is
-// LiteralBuildError, and a text not bracketed at both ends must come back unchanged.
-// Returns a description of the first broken rule, or an empty text.
+// LiteralBuildError, only where format_list_data_may_throw foresees it, and a text not
+// bracketed at both ends must come back unchanged. Returns a description of the first
+// broken rule, or an empty text.
 QString exercise(const QString &cell)
 {
     const bool bracketed = cell.startsWith(u'[') && cell.endsWith(u']');
@@ -35,6 +36,8 @@ QString exercise(const QString &cell)
         } catch (const caliora::LiteralBuildError &) {
             if (!bracketed)
                 return QStringLiteral("build error for plain text");
+            if (!caliora::format_list_data_may_throw(cell))
+                return QStringLiteral("build error not foreseen by format_list_data_may_throw");
         } catch (const std::exception &error) {
             return QStringLiteral("unexpected error: ") + QString::fromUtf8(error.what());
         }
@@ -320,6 +323,40 @@ private slots:
         QFETCH(QString, cell);
         QFETCH(QString, expected);
         QCOMPARE(caliora::format_list_data(cell), expected.isNull() ? cell : expected);
+    }
+
+    // The literals that cannot be built, each foreseen; and texts like them that can.
+    void build_errors_foreseen_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<bool>("throws");
+        QTest::addColumn<bool>("foreseen"); // what format_list_data_may_throw says
+        QTest::newRow("list as a dictionary key") << "[{['a']: 1}]" << true << true;
+        QTest::newRow("set as a set member") << "[{1, {2}}]" << true << true;
+        QTest::newRow("whole number too large beside an imaginary one")
+            << "[" + QString(400, u'9') + "+1j]" << true << true;
+        QTest::newRow("too large beside an imaginary written with a point")
+            << "[" + QString(400, u'9') + "-1.j]" << true << true;
+        QTest::newRow("dictionary that builds") << "[{'a': [1]}]" << false << true;
+        QTest::newRow("imaginary that builds") << "[1+2J]" << false << true;
+        QTest::newRow("j in words") << "['Major injury', 'Jaundice']" << false << false;
+        QTest::newRow("braces not bracketed") << "{['a']: 1}" << false << false;
+    }
+
+    void build_errors_foreseen()
+    {
+        QFETCH(QString, cell);
+        QFETCH(bool, throws);
+        QFETCH(bool, foreseen);
+        QCOMPARE(caliora::format_list_data_may_throw(cell), foreseen);
+        bool threw = false;
+        try {
+            caliora::format_list_data(cell);
+        } catch (const caliora::LiteralBuildError &) {
+            threw = true;
+        }
+        QCOMPARE(threw, throws);
+        QCOMPARE(exercise(cell), QString());
     }
 
     // Numbers just within the digit limit, written in hexadecimal, still convert.

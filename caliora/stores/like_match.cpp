@@ -1,6 +1,11 @@
 #include "stores/like_match.h"
 
 #include <algorithm>
+#include <bit>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace caliora::stores {
 
@@ -12,6 +17,41 @@ constexpr qsizetype max_pattern_bytes = 50000;
 char16_t fold(char16_t c)
 {
     return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+}
+
+// Where `piece` (plain characters, no NUL) first occurs in text[from, n), or -1. Texts are
+// searched end to end for every row at each keystroke, so the common case compares eight
+// positions at once: those whose first and last characters both fit, then the rest of
+// each such candidate.
+qsizetype find_chars(const char16_t *text, qsizetype from, qsizetype n, const char16_t *piece, qsizetype m)
+{
+    if (m == 1)
+        return QStringView(text, n).indexOf(QChar(piece[0]), from);
+    const char16_t first = piece[0];
+    const char16_t last = piece[m - 1];
+    qsizetype i = from;
+#ifdef __SSE2__
+    const __m128i firsts = _mm_set1_epi16(short(first));
+    const __m128i lasts = _mm_set1_epi16(short(last));
+    for (; i + m - 1 + 8 <= n; i += 8) {
+        const __m128i at_first = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
+        const __m128i at_last = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i + m - 1));
+        auto mask = unsigned(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(at_first, firsts), _mm_cmpeq_epi16(at_last, lasts))));
+        while (mask) {
+            const int bit = std::countr_zero(mask); // two bits per character
+            const qsizetype at = i + bit / 2;
+            if (std::equal(text + at + 1, text + at + m - 1, piece + 1))
+                return at;
+            mask &= ~(3u << bit);
+        }
+    }
+#endif
+    for (; i + m <= n; ++i) {
+        if (text[i] == first && text[i + m - 1] == last && std::equal(text + i + 1, text + i + m - 1, piece + 1))
+            return i;
+    }
+    return -1;
 }
 
 bool inside_pair(QStringView text, qsizetype at)
@@ -71,14 +111,6 @@ std::optional<LikePattern> LikePattern::contains(const QString &needle)
     }
     if (!piece.chars.isEmpty())
         pattern.m_pieces.append(piece);
-
-    if (!pattern.m_pieces.isEmpty() && !pattern.m_pieces.first().any_one) {
-        const QString &first = pattern.m_pieces.first().chars;
-        const int m = int(first.size());
-        pattern.m_skip.assign(256, m);
-        for (int i = 0; i < m - 1; ++i)
-            pattern.m_skip[first[i].unicode() & 0xFF] = m - 1 - i;
-    }
     return pattern;
 }
 
@@ -103,7 +135,9 @@ bool LikePattern::piece_at(const Piece &piece, QStringView text, qsizetype at, q
 qsizetype LikePattern::find_piece(const Piece &piece, QStringView text, qsizetype from, qsizetype &end)
 {
     if (!piece.any_one) {
-        const qsizetype at = text.indexOf(QStringView(piece.chars), from);
+        const qsizetype at = from > text.size()
+            ? -1
+            : find_chars(text.utf16(), from, text.size(), QStringView(piece.chars).utf16(), piece.chars.size());
         if (at >= 0)
             end = at + piece.chars.size();
         return at;
@@ -156,23 +190,11 @@ void LikePattern::mark(const FoldedTexts &texts, std::vector<char> &matched) con
     // spans two of them); each hit decides its row, and the search goes on at the next row.
     const QString &first = m_pieces.first().chars;
     const qsizetype m = first.size();
-    const QChar *chars = all.data();
     const qsizetype n = all.size();
-    const QChar last = first[m - 1];
     qsizetype from = 0;
     qsizetype row = 0;
     while (from < n) {
-        qsizetype hit = -1;
-        if (m == 1) {
-            hit = all.indexOf(last, from);
-        } else {
-            for (qsizetype i = from; i + m <= n; i += m_skip[chars[i + m - 1].unicode() & 0xFF]) {
-                if (chars[i + m - 1] == last && std::equal(chars + i, chars + i + m - 1, first.constData())) {
-                    hit = i;
-                    break;
-                }
-            }
-        }
+        const qsizetype hit = find_chars(all.utf16(), from, n, QStringView(first).utf16(), m);
         if (hit < 0)
             break;
         while (starts[row + 1] <= hit)
@@ -182,6 +204,17 @@ void LikePattern::mark(const FoldedTexts &texts, std::vector<char> &matched) con
         if (m_pieces.size() == 1 || rest_matches(all.sliced(begin, end - begin), 1, hit + m - begin))
             matched[std::size_t(row)] = 1;
         from = starts[row + 1];
+    }
+}
+
+void LikePattern::mark_rows(const FoldedTexts &texts, const QList<qsizetype> &rows, std::vector<char> &matched) const
+{
+    const QStringView all(texts.m_chars);
+    const qsizetype *starts = texts.m_starts.constData();
+    for (const qsizetype row : rows) {
+        if (texts.m_present[std::size_t(row)]
+            && rest_matches(all.sliced(starts[row], starts[row + 1] - 1 - starts[row]), 0, 0))
+            matched[std::size_t(row)] = 1;
     }
 }
 

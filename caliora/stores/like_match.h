@@ -48,6 +48,8 @@ public:
 
     // Sets matched[r] for each row r of `texts` whose text matches; leaves the others.
     void mark(const FoldedTexts &texts, std::vector<char> &matched) const;
+    // The same for the rows in `rows` only, for a caller that knows no other row matches.
+    void mark_rows(const FoldedTexts &texts, const QList<qsizetype> &rows, std::vector<char> &matched) const;
     // Whether one text (already folded) matches.
     bool matches(QStringView text) const;
 
@@ -68,9 +70,6 @@ private:
     bool rest_matches(QStringView text, qsizetype first, qsizetype from) const;
 
     QList<Piece> m_pieces;
-    // Horspool's skip table for the first piece when it is plain characters (low byte of
-    // each UTF-16 unit): how far the window may move on.
-    std::vector<int> m_skip;
 };
 
 } // namespace caliora::stores

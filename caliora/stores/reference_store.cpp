@@ -82,6 +82,17 @@ struct TableCopy
     // normal values search, and the rows as records.
     std::optional<QList<qsizetype>> ordered;
     std::optional<QList<db::MedicalNormalRange>> records;
+    // The last search of each set of columns. Whatever matches a needle also matches the
+    // needle's beginning ("%ane%" implies "%an%", wildcards included), so a search for a
+    // text that continues the last one needs to look at the last one's rows only: typing a
+    // letter narrows the answer instead of scanning the table again.
+    struct LastSearch
+    {
+        QStringList columns;
+        std::optional<QString> needle; // none before the first search
+        QList<qsizetype> rows;
+    };
+    QList<LastSearch> last_searches;
 
     const FoldedTexts &texts_of(const QString &column) const { return texts[std::size_t(searched.indexOf(column))]; }
 };
@@ -147,17 +158,38 @@ TableCopy &current_copy(db::Session &session, ReferenceCopies &copies, HealthDom
     return *slot;
 }
 
-// The rows of `copy` whose texts of `columns` match `pattern`, by position, in order.
-QList<qsizetype> matching_rows(const TableCopy &copy, const QStringList &columns, const LikePattern &pattern)
+// The rows of `copy` whose texts of `columns` match `pattern`, the pattern of `needle`, by
+// position, in order.
+QList<qsizetype> matching_rows(TableCopy &copy, const QStringList &columns, const QString &needle,
+                               const LikePattern &pattern)
 {
+    auto last = std::find_if(copy.last_searches.begin(), copy.last_searches.end(),
+                             [&](const TableCopy::LastSearch &search) { return search.columns == columns; });
+    if (last == copy.last_searches.end())
+        last = copy.last_searches.insert(copy.last_searches.end(), {columns, std::nullopt, {}});
+    const bool narrowing = last->needle && needle.startsWith(*last->needle);
+
     std::vector<char> matched(std::size_t(copy.rows.size()), 0);
-    for (const QString &column : columns)
-        pattern.mark(copy.texts_of(column), matched);
-    QList<qsizetype> rows;
-    for (std::size_t i = 0; i < matched.size(); ++i) {
-        if (matched[i])
-            rows.append(qsizetype(i));
+    for (const QString &column : columns) {
+        if (narrowing)
+            pattern.mark_rows(copy.texts_of(column), last->rows, matched);
+        else
+            pattern.mark(copy.texts_of(column), matched);
     }
+    QList<qsizetype> rows;
+    if (narrowing) {
+        for (const qsizetype row : std::as_const(last->rows)) {
+            if (matched[std::size_t(row)])
+                rows.append(row);
+        }
+    } else {
+        for (std::size_t i = 0; i < matched.size(); ++i) {
+            if (matched[i])
+                rows.append(qsizetype(i));
+        }
+    }
+    last->needle = needle;
+    last->rows = rows;
     return rows;
 }
 
@@ -202,9 +234,9 @@ Result<ReferenceRows> ReferenceStore::search(HealthDomain domain, const QString 
         if (m_session.dialect() == db::Dialect::SQLite)
             pattern = LikePattern::contains(text);
         if (pattern) {
-            const TableCopy &copy = current_copy(m_session, *m_copies, domain, positions + QList<int>{id}, spec.searched);
+            TableCopy &copy = current_copy(m_session, *m_copies, domain, positions + QList<int>{id}, spec.searched);
             result.m_rows = copy.rows;
-            result.m_shown = matching_rows(copy, spec.searched, *pattern);
+            result.m_shown = matching_rows(copy, spec.searched, text, *pattern);
             for (const int position : positions)
                 result.m_slots << int(copy.columns.indexOf(position));
             return result;

@@ -56,6 +56,16 @@ public:
     // The row as its key and the values of the fields asked for, in that order.
     ReferenceRow at(qsizetype row) const;
 
+    // Where a row sits in the rows the answer was drawn from. Two answers drawn from the
+    // same rows (same_source) hold the same values at the same source row, so what a caller
+    // derives from a row's values can be kept by source row from one search to the next.
+    qsizetype source_row(qsizetype row) const { return m_shown[row]; }
+    qsizetype source_size() const { return m_rows.size(); }
+    bool same_source(const ReferenceRows &other) const
+    {
+        return m_rows.constData() == other.m_rows.constData() && m_slots == other.m_slots;
+    }
+
 private:
     friend class ReferenceStore;
     QList<ReferenceRow> m_rows;

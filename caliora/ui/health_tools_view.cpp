@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <memory>
+#include <vector>
 
 namespace caliora::ui {
 
@@ -104,17 +106,47 @@ const std::array<TabConfig, 5> &tab_configs()
 
 enum TabIndex { DiseaseTab, Icd10Tab, DrugTab, AntidoteTab, NormalValuesTab };
 
+// Whether a column's value may fail to format, kept by row of the rows a search answers
+// from. Those rows stay the same from keystroke to keystroke while the table is unchanged,
+// and a one-letter search shows most of them: each value is then looked at once, not at
+// every keystroke.
+class FormatRisk
+{
+public:
+    explicit FormatRisk(qsizetype field)
+        : m_field(field)
+    {
+    }
+
+    bool operator()(const stores::ReferenceRows &rows, qsizetype row)
+    {
+        if (!rows.same_source(m_source)) {
+            m_source = rows;
+            m_known.assign(std::size_t(rows.source_size()), Unknown);
+        }
+        signed char &known = m_known[std::size_t(rows.source_row(row))];
+        if (known == Unknown)
+            known = format_list_data_may_throw(rows.value(row, m_field)) ? 1 : 0;
+        return known == 1;
+    }
+
+private:
+    static constexpr signed char Unknown = -1;
+    qsizetype m_field;
+    stores::ReferenceRows m_source; // keeps the rows alive, so their identity is not reused
+    std::vector<signed char> m_known;
+};
+
 // The columns of a tab's table: its fields in order, each list-formatted in comma mode.
 QList<HealthToolsModel::Column> model_columns(const TabConfig &config)
 {
     QList<HealthToolsModel::Column> columns;
     for (qsizetype field = 0; field < config.columns.size(); ++field) {
+        auto risk = std::make_shared<FormatRisk>(field);
         columns.append({config.columns[field].first,
                         [field](const stores::ReferenceRows &rows, qsizetype row) { return rows.value(row, field); },
                         [](const QVariant &value) { return format_list_data(value); },
-                        [field](const stores::ReferenceRows &rows, qsizetype row) {
-                            return format_list_data_may_throw(rows.value(row, field));
-                        }});
+                        [risk](const stores::ReferenceRows &rows, qsizetype row) { return (*risk)(rows, row); }});
     }
     return columns;
 }

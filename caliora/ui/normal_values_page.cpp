@@ -1,6 +1,7 @@
 #include "ui/normal_values_page.h"
 
 #include "ui/page_header.h"
+#include "ui/text_size_delegate.h"
 #include "utils/diagnostics.h"
 
 #include <QHeaderView>
@@ -102,6 +103,8 @@ NormalValuesPage::NormalValuesPage(db::Session &session, QWidget *parent)
             return QVariant::fromValue(rows[row].id.value_or(0));
         },
         table));
+    // Four columns are sized to their contents, measured again after every search.
+    new TextSizeDelegate(table);
     for (int i = 0; i < int(columns.size()); ++i)
         table->horizontalHeader()->setSectionResizeMode(i, columns[i].mode);
     connect(table, &QTableView::doubleClicked, this, &NormalValuesPage::show_detail_view);
