@@ -1,6 +1,7 @@
 #include "ui/notes_view.h"
 
 #include "ui/dialogs.h"
+#include "ui/text_size_delegate.h"
 #include "utils/diagnostics.h"
 #include "utils/notes_export.h"
 
@@ -132,6 +133,8 @@ void NotesPage::setup_view_tab()
 
     table = new QTableView(tab_view);
     table->setModel(new NotesModel(model_columns(), {}, table));
+    // "Last Updated" is sized to its contents, measured again after every keystroke.
+    new TextSizeDelegate(table);
     table->setColumnHidden(ColumnId, true);
     table->horizontalHeader()->setSectionResizeMode(ColumnTitle, QHeaderView::Stretch);
     table->horizontalHeader()->setSectionResizeMode(ColumnUpdated, QHeaderView::ResizeToContents);

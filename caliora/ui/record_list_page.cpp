@@ -1,6 +1,7 @@
 #include "ui/record_list_page.h"
 
 #include "ui/page_header.h"
+#include "ui/text_size_delegate.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,6 +44,8 @@ RecordListPage<R>::RecordListPage(db::Session &session, Layout layout, QWidget *
     if (m_layout.key_in_first_cell)
         key = [](const Rows &rows, qsizetype row) { return QVariant::fromValue(rows[row].id.value_or(0)); };
     table->setModel(new Model(std::move(columns), std::move(key), table));
+    // The columns sized to their contents are measured again after every filter pass.
+    new TextSizeDelegate(table);
     for (int i = 0; i < int(m_layout.columns.size()); ++i)
         table->horizontalHeader()->setSectionResizeMode(i, m_layout.columns[i].mode);
     table->setAlternatingRowColors(false);
