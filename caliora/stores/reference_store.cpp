@@ -85,7 +85,7 @@ struct TableCopy
     // The last search of each set of columns. Whatever matches a needle also matches the
     // needle's beginning ("%ane%" implies "%an%", wildcards included), so a search for a
     // text that continues the last one needs to look at the last one's rows only: typing a
-    // letter narrows the answer instead of scanning the table again.
+    // letter narrows a small answer instead of scanning the table again.
     struct LastSearch
     {
         QStringList columns;
@@ -167,7 +167,10 @@ QList<qsizetype> matching_rows(TableCopy &copy, const QStringList &columns, cons
                              [&](const TableCopy::LastSearch &search) { return search.columns == columns; });
     if (last == copy.last_searches.end())
         last = copy.last_searches.insert(copy.last_searches.end(), {columns, std::nullopt, {}});
-    const bool narrowing = last->needle && needle.startsWith(*last->needle);
+    // Row by row costs more per row than one pass over all texts, so only a last answer
+    // that left out most of the table is worth narrowing.
+    const bool narrowing =
+        last->needle && needle.startsWith(*last->needle) && last->rows.size() * 4 <= copy.rows.size();
 
     std::vector<char> matched(std::size_t(copy.rows.size()), 0);
     for (const QString &column : columns) {
