@@ -11,6 +11,8 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <algorithm>
+
 using caliora::db::Dialect;
 using caliora::ui::MedicalGermanView;
 namespace db = caliora::db;
@@ -181,6 +183,16 @@ private slots:
         f.page->search_input->setText(text);
         f.page->filter_data();
         QCOMPARE(column_texts(f.page->table), expected);
+        // Every cell of a row shows its own record's field as stored (a missing one empty).
+        for (int row = 0; row < expected.size(); ++row) {
+            const auto record = std::find_if(fixture_terms().begin(), fixture_terms().end(),
+                                             [&](const db::MedicalGerman &r) { return r.german_term == expected[row]; });
+            QVERIFY(record != fixture_terms().end());
+            const QStringList fields{record->german_term, record->english_term, record->german_definition,
+                                     record->english_definition};
+            for (int column = 0; column < fields.size(); ++column)
+                QCOMPARE(cell_text(f.page->table, row, column), fields[column]);
+        }
         QCOMPARE(output.err(), QString());
     }
 
