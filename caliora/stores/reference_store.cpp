@@ -1,5 +1,6 @@
 #include "stores/reference_store.h"
 
+#include <algorithm>
 #include <array>
 
 namespace caliora::stores {
@@ -70,6 +71,29 @@ Result<QList<ReferenceRow>> ReferenceStore::search(HealthDomain domain, const QS
     });
 }
 
+QStringList ReferenceStore::normal_values_searched_columns()
+{
+    return {QStringLiteral("analyte"), QStringLiteral("category"), QStringLiteral("sex_or_group"),
+            QStringLiteral("medical_condition")};
+}
+
+QList<db::SearchedColumn> ReferenceStore::server_searched_columns()
+{
+    QList<db::SearchedColumn> columns;
+    const auto add = [&](const db::Table &table, const QStringList &names) {
+        for (const QString &name : names) {
+            const auto same = [&](const db::SearchedColumn &c) { return c.table == &table && c.column == name; };
+            if (std::none_of(columns.cbegin(), columns.cend(), same))
+                columns.append({&table, name});
+        }
+    };
+    for (const HealthDomain domain : {HealthDomain::Diseases, HealthDomain::Icd10Codes, HealthDomain::Drugs,
+                                      HealthDomain::Antidotes, HealthDomain::NormalValues})
+        add(table_of(domain), searched_columns(domain));
+    add(db::MedicalNormalRange::table(), normal_values_searched_columns());
+    return columns;
+}
+
 Result<std::optional<QVariantMap>> ReferenceStore::find_values(HealthDomain domain, qint64 id)
 {
     return read([&] { return m_session.get_row(table_of(domain), id); });
@@ -79,9 +103,7 @@ Result<QList<db::MedicalNormalRange>> ReferenceStore::normal_values(const QStrin
 {
     return read([&] {
         return m_session.search<db::MedicalNormalRange>(
-            {QStringLiteral("analyte"), QStringLiteral("category"), QStringLiteral("sex_or_group"),
-             QStringLiteral("medical_condition")},
-            text, {{QStringLiteral("category")}, {QStringLiteral("analyte")}});
+            normal_values_searched_columns(), text, {{QStringLiteral("category")}, {QStringLiteral("analyte")}});
     });
 }
 

@@ -6,6 +6,7 @@
 // records or light rows, or the error as a value; nothing here knows a widget.
 
 #include "database/records.h"
+#include "database/search_indexes.h"
 #include "stores/store.h"
 
 #include <QList>
@@ -37,6 +38,11 @@ public:
     static const db::Table &table_of(HealthDomain domain);
     // The columns in which search() looks for the text.
     static QStringList searched_columns(HealthDomain domain);
+    // The columns in which normal_values() looks for the text.
+    static QStringList normal_values_searched_columns();
+    // Every column that a search of this store matches with ILIKE on PostgreSQL, each
+    // once: the columns that the optional trigram indexes serve (database/search_indexes.h).
+    static QList<db::SearchedColumn> server_searched_columns();
 
     // The rows of the domain's table in which at least one searched column contains
     // `text`, ignoring case: ILIKE on PostgreSQL, LIKE on SQLite (which folds ASCII letters
