@@ -50,7 +50,9 @@ Result<QList<ReferenceRow>> ReferenceStore::search(HealthDomain domain, const QS
         const db::Table &table = spec.table();
         // Values by position rather than name: one keystroke can bring back a hundred
         // thousand rows.
-        QList<QVariantList> rows = m_session.search_values(table, spec.searched, text);
+        // In table order also where an index served the search, so that the rows and their
+        // order are the same with and without the optional trigram indexes.
+        QList<QVariantList> rows = m_session.search_values_in_table_order(table, spec.searched, text);
         QList<int> positions;
         for (const QString &name : fields) {
             Q_ASSERT(table.column(name));
@@ -103,7 +105,8 @@ Result<QList<db::MedicalNormalRange>> ReferenceStore::normal_values(const QStrin
 {
     return read([&] {
         return m_session.search<db::MedicalNormalRange>(
-            normal_values_searched_columns(), text, {{QStringLiteral("category")}, {QStringLiteral("analyte")}});
+            normal_values_searched_columns(), text,
+            {{QStringLiteral("category")}, {QStringLiteral("analyte")}, db::OrderBy::table_order()});
     });
 }
 

@@ -47,14 +47,16 @@ public:
     // The rows of the domain's table in which at least one searched column contains
     // `text`, ignoring case: ILIKE on PostgreSQL, LIKE on SQLite (which folds ASCII letters
     // only). "%" and "_" in the text are wildcards; a missing value matches nothing. Rows
-    // come in the order the database returns them. `fields` are column names of the table.
+    // come in the order in which a sequential scan of the table returns them, also where
+    // the server used an index. `fields` are column names of the table.
     Result<QList<ReferenceRow>> search(HealthDomain domain, const QString &text, const QStringList &fields);
     // The domain's record with that key, values by column name; none when it is gone.
     Result<std::optional<QVariantMap>> find_values(HealthDomain domain, qint64 id);
 
     // The normal ranges with `text` in their analyte, category, group or condition (the
     // rules of search()), ordered by category, then analyte: byte order with missing values
-    // first on SQLite, the database's collation with missing values last on PostgreSQL.
+    // first on SQLite, the database's collation with missing values last on PostgreSQL,
+    // where rows equal in both then come in table order (see search()).
     Result<QList<db::MedicalNormalRange>> normal_values(const QString &text);
     // Every abbreviation and every dictionary entry, in the order the database returns them.
     Result<QList<db::MedicalAbbreviation>> abbreviations();
