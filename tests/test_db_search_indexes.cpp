@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -207,6 +208,28 @@ QStringList index_definitions(db::Engine &engine)
     return definitions;
 }
 
+// The ten tables as a reader of the database sees them: each column with its type,
+// nullability and default, each constraint, and a digest of the rows in id order.
+QStringList table_definitions(db::Engine &engine)
+{
+    QStringList lines;
+    for (const db::Table *table : db::all_tables()) {
+        lines << query_values(engine, QStringLiteral("SELECT column_name || ' ' || data_type || ' ' || is_nullable || ' ' "
+                                                     "|| coalesce(column_default, '-') FROM information_schema.columns "
+                                                     "WHERE table_schema = current_schema() AND table_name = '%1' "
+                                                     "ORDER BY ordinal_position")
+                                          .arg(table->name));
+        lines << query_values(engine, QStringLiteral("SELECT conname || ' ' || pg_get_constraintdef(oid) FROM pg_constraint "
+                                                     "WHERE conrelid = '%1'::regclass ORDER BY conname")
+                                          .arg(table->name));
+        lines << query_values(engine, QStringLiteral("SELECT '%1 ' || count(*) || ' ' || "
+                                                     "coalesce(md5(string_agg(t::text, E'\\n' ORDER BY id)), '-') "
+                                                     "FROM %1 t")
+                                          .arg(table->name));
+    }
+    return lines;
+}
+
 // A login role of the test server that is not a superuser, dropped again with whatever it
 // owns in `database`.
 class TestRole
@@ -288,16 +311,24 @@ private slots:
     void cleanupTestCase() { m_filled.reset(); }
 
     // The commands as a team's administrator runs them: created once, then nothing to do;
-    // dropped once, then nothing to do; the tables' own indexes untouched throughout.
+    // dropped once, then nothing to do; the ten tables (columns, constraints, rows) and
+    // their own indexes untouched throughout.
     void commandsCreateAndDropOnce()
     {
         CALIORA_REQUIRE_POSTGRES();
         QVERIFY2(QFile::exists(toolPath()), qPrintable(toolPath()));
         test::TestDatabase database(Dialect::PostgreSQL);
         database.create_tables();
+        {
+            db::Session session(database.engine());
+            fill(session);
+        }
         test::TemporarySettings settings;
         database.write_settings(settings);
         const QStringList ownIndexes = index_definitions(database.engine());
+        const QStringList tables = table_definitions(database.engine());
+        QVERIFY2(tables.contains(QRegularExpression(QStringLiteral("^diseases %1 [0-9a-f]{32}$").arg(kRows))),
+                 qPrintable(tables.join(QLatin1Char('\n'))));
         const QString where = QStringLiteral("PostgreSQL database %1 on %2:%3")
                                   .arg(database.target().dbname, database.target().host, database.target().port);
         const QString password = database.target().password;
@@ -320,6 +351,7 @@ private slots:
                      qPrintable(definition.value(0)));
         }
         const QStringList withIndexes = index_definitions(database.engine());
+        QCOMPARE(table_definitions(database.engine()), tables);
 
         const auto again = test::run_program(toolPath(), {QStringLiteral("create-search-indexes")}, settings.folder());
         QVERIFY2(again.finished && again.exitCode == 0, qPrintable(again.err));
@@ -328,17 +360,21 @@ private slots:
             inColumnOrder << db::search_index_name(*column.table, column.column);
         QCOMPARE(again.out.trimmed(), QStringLiteral("Already present: %1.").arg(inColumnOrder.join(QStringLiteral(", "))));
         QCOMPARE(index_definitions(database.engine()), withIndexes); // the same objects (oids), not new ones
+        QCOMPARE(table_definitions(database.engine()), tables);
 
         const auto dropped = test::run_program(toolPath(), {QStringLiteral("drop-search-indexes")}, settings.folder());
         QVERIFY2(dropped.finished && dropped.exitCode == 0, qPrintable(dropped.err));
         QVERIFY2(dropped.out.startsWith(QStringLiteral("Dropped %1 trigram indexes from %2: ").arg(names.size()).arg(where)),
                  qPrintable(dropped.out));
         QCOMPARE(index_definitions(database.engine()), ownIndexes);
+        QCOMPARE(table_definitions(database.engine()), tables);
         QCOMPARE(db::extension_state(database.engine(), QStringLiteral("pg_trgm")), db::ExtensionState::Installed);
 
         const auto nothing = test::run_program(toolPath(), {QStringLiteral("drop-search-indexes")}, settings.folder());
         QVERIFY2(nothing.finished && nothing.exitCode == 0, qPrintable(nothing.err));
         QCOMPARE(nothing.out.trimmed(), QStringLiteral("%1 has no trigram indexes to drop.").arg(where));
+        QCOMPARE(index_definitions(database.engine()), ownIndexes);
+        QCOMPARE(table_definitions(database.engine()), tables);
 
         for (const auto *result : {&created, &again, &dropped, &nothing})
             QVERIFY(!(result->out + result->err).contains(password));
