@@ -190,8 +190,8 @@ private:
         static std::optional<bool> present;
         if (!postgres || present == trigramIndexes)
             return;
-        // Dropping an index waits for every open transaction that has read its table: the
-        // other column's window keeps one, as the program does.
+        // Dropping an index waits for every open transaction on its table; a window's session
+        // holds one only while a write is pending, which no case should leave behind.
         for (const auto &other : databases()) {
             if (other->session)
                 other->session->rollback();

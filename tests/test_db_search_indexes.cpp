@@ -197,6 +197,25 @@ void set_planner(db::Engine &engine, const QString &setting)
         throw std::runtime_error(query.lastError().text().toStdString());
 }
 
+// One transaction on the engine's connection around reads of a session, which runs reads
+// on their own otherwise: the server's per-transaction statistics then cover them all.
+class ReadTransaction
+{
+public:
+    explicit ReadTransaction(db::Engine &engine)
+        : m_connection(engine.connection())
+    {
+        if (!m_connection.transaction())
+            throw std::runtime_error(m_connection.lastError().text().toStdString());
+    }
+    ~ReadTransaction() { m_connection.rollback(); }
+    ReadTransaction(const ReadTransaction &) = delete;
+    ReadTransaction &operator=(const ReadTransaction &) = delete;
+
+private:
+    QSqlDatabase m_connection;
+};
+
 // Every index of the schema (the tables' own and the trigram ones) with its definition.
 QStringList index_definitions(db::Engine &engine)
 {
@@ -476,9 +495,10 @@ private slots:
         }
     }
 
-    // DROP INDEX waits for every transaction that has read the table, and a running
-    // Caliora keeps its transaction open: the drop gives up, says why and changes nothing.
-    void dropGivesUpWhileTheTablesAreInUse()
+    // A running Caliora that has searched holds no transaction, so the drop goes ahead
+    // while it stays open; a connection with a transaction open on a table makes the drop
+    // give up: it says why and changes nothing.
+    void dropWaitsOnlyForOpenTransactions()
     {
         CALIORA_REQUIRE_POSTGRES();
         test::TestDatabase &database = filled();
@@ -489,13 +509,26 @@ private slots:
         db::Session session(client);
         ReferenceStore store(session);
         QVERIFY(store.search(HealthDomain::Drugs, QStringLiteral("ane"), {QStringLiteral("name")}).ok());
-        QCOMPARE(error_of([&] { db::drop_search_indexes(admin); }),
-                 QStringLiteral("the table drugs is in use: every running Caliora holds the tables it has read until "
-                                "it is closed, and dropping an index must wait for them; close Caliora on every "
-                                "machine and run this again; nothing was changed"));
-        QCOMPARE(search_indexes(admin), expected_index_names());
+        QCOMPARE(db::drop_search_indexes(admin).changed.size(), expected_index_names().size());
+        QVERIFY(store.search(HealthDomain::Drugs, QStringLiteral("ane"), {QStringLiteral("name")}).ok());
 
-        session.rollback();
+        db::create_search_indexes(admin, ReferenceStore::server_searched_columns());
+        db::Engine holder(database.target());
+        QSqlDatabase connection = holder.connection();
+        QVERIFY(connection.transaction());
+        QSqlQuery read(connection);
+        QVERIFY2(read.exec(QStringLiteral("SELECT count(*) FROM drugs")), qPrintable(read.lastError().text()));
+        QCOMPARE(error_of([&] { db::drop_search_indexes(admin); }),
+                 QStringLiteral("the table drugs is in use: another connection has a transaction open on it (a "
+                                "refresh or an import in progress, or a session of a database client), and "
+                                "dropping an index must wait for it to end; run this again once it has; nothing "
+                                "was changed"));
+        QCOMPARE(search_indexes(admin), expected_index_names());
+        // The searches go on meanwhile.
+        QVERIFY(store.search(HealthDomain::Drugs, QStringLiteral("ane"), {QStringLiteral("name")}).ok());
+
+        read.finish();
+        QVERIFY(connection.rollback());
         QCOMPARE(db::drop_search_indexes(admin).changed.size(), expected_index_names().size());
     }
 
@@ -557,6 +590,7 @@ private slots:
         db::Engine engine(database.target());
         set_planner(engine, QStringLiteral("enable_seqscan = off"));
         db::Session session(engine);
+        ReadTransaction transaction(engine);
         ReferenceStore store(session);
         const auto code = store.search(HealthDomain::Icd10Codes, QStringLiteral("zzyzzx"), {QStringLiteral("code")});
         QVERIFY2(code.ok(), qPrintable(code.error()));
@@ -567,6 +601,10 @@ private slots:
         const QStringList scans = values(session.execute(QStringLiteral(
             "SELECT relname FROM pg_stat_xact_user_tables WHERE seq_scan > 0 AND relname IN ('icd10_codes', 'drugs')")));
         QCOMPARE(scans, QStringList());
+        const QStringList indexed = values(session.execute(QStringLiteral(
+            "SELECT relname FROM pg_stat_xact_user_tables WHERE idx_scan > 0 AND relname IN ('icd10_codes', 'drugs') "
+            "ORDER BY relname")));
+        QCOMPARE(indexed, (QStringList{QStringLiteral("drugs"), QStringLiteral("icd10_codes")}));
     }
 
     // The fixture does what the comparison below needs: where the server reads through
@@ -648,6 +686,7 @@ private slots:
             db::Engine engine(database.target());
             set_planner(engine, QStringLiteral("enable_seqscan = off"));
             db::Session session(engine);
+            ReadTransaction transaction(engine);
             with = search_all(session, text);
             // Nothing was read by a sequential scan: every row came through an index.
             const QStringList scans = values(session.execute(

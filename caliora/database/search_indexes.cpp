@@ -192,10 +192,11 @@ SearchIndexChange drop_search_indexes(Engine &engine)
                     continue;
                 }
                 if (error->nativeErrorCode() == kLockNotAvailable)
-                    throw DatabaseError(QStringLiteral("the table %1 is in use: every running Caliora holds the "
-                                                       "tables it has read until it is closed, and dropping an "
-                                                       "index must wait for them; close Caliora on every machine "
-                                                       "and run this again; nothing was changed")
+                    throw DatabaseError(QStringLiteral("the table %1 is in use: another connection has a "
+                                                       "transaction open on it (a refresh or an import in "
+                                                       "progress, or a session of a database client), and "
+                                                       "dropping an index must wait for it to end; run this "
+                                                       "again once it has; nothing was changed")
                                             .arg(table->name));
                 if (error->nativeErrorCode() == kInsufficientPrivilege)
                     throw DatabaseError(QStringLiteral("the role %1 may not drop the index %2 (%3); the role that "

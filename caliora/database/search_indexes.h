@@ -47,9 +47,10 @@ SearchIndexChange create_search_indexes(Engine &engine, const QList<SearchedColu
 
 // Drops, in one transaction, every index named as search_index_name() gives for a column
 // of the ten tables, so that an index of a column no longer searched goes too. Leaves the
-// extension, which other objects of the database may use. DROP INDEX waits for every
-// transaction that has read the table, and a running Caliora keeps one open; after a few
-// seconds it gives up with a DatabaseError that says so, with nothing changed.
+// extension, which other objects of the database may use. DROP INDEX waits for every open
+// transaction that has used the table (a refresh in progress, a client inside BEGIN; a
+// running Caliora holds none between its writes); after a few seconds it gives up with a
+// DatabaseError that says so, with nothing changed.
 SearchIndexChange drop_search_indexes(Engine &engine);
 
 } // namespace caliora::db
