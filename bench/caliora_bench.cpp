@@ -382,6 +382,33 @@ void benchHealthTools(benchmark::State &state, Database *database, QString text)
                                         page.antidote_table, page.normal_values_table});
 }
 
+// The five searches of a Health Tools keystroke through the store alone, with no page: the
+// database's share of the keystroke (the server's and the driver's on PostgreSQL).
+void benchHealthToolsQueries(benchmark::State &state, Database *database, QString text)
+{
+    database->mainWindow(); // the session, and the trigram indexes as this column wants them
+    stores::ReferenceStore store(*database->session);
+    const QList<stores::HealthDomain> domains{stores::HealthDomain::Diseases, stores::HealthDomain::Icd10Codes,
+                                              stores::HealthDomain::Drugs, stores::HealthDomain::Antidotes,
+                                              stores::HealthDomain::NormalValues};
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        rows = 0;
+        const Stopwatch watch;
+        for (const stores::HealthDomain domain : domains) {
+            const auto found =
+                store.search(domain, text, stores::ReferenceStore::table_of(domain).columnNames());
+            if (!found.ok()) {
+                state.SkipWithError(found.error().toStdString().c_str());
+                return;
+            }
+            rows += found->size();
+        }
+        watch.stop(state);
+    }
+    state.counters["rows"] = double(rows);
+}
+
 void benchNormalValues(benchmark::State &state, Database *database, QString before, QString text)
 {
     auto &page = showPage(database, &ui::MainWindow::btn_normal, &ui::MainWindow::normal_values_page);
@@ -692,6 +719,11 @@ void registerDatabaseCases(Database *database, int runs, int startupRuns)
         const std::string t(text);
         pageCase(database, "health_tools/" + t, "Health Tools keystroke \"" + t + "\"", runs, benchHealthTools,
                  QString::fromUtf8(text));
+    }
+    for (const char *text : {"a", "ane", "anemia"}) {
+        const std::string t(text);
+        pageCase(database, "health_tools_query/" + t, "Health Tools queries only \"" + t + "\"", runs,
+                 benchHealthToolsQueries, QString::fromUtf8(text));
     }
     struct Search
     {
