@@ -1,5 +1,6 @@
 #include "ui/normal_values_page.h"
 
+#include "ui/keyboard.h"
 #include "ui/page_header.h"
 #include "ui/table_fill.h"
 #include "utils/diagnostics.h"
@@ -79,8 +80,10 @@ NormalValuesPage::NormalValuesPage(db::Session &session, QWidget *parent)
                                                QStringLiteral("Search tests, categories, groups..."));
     search_input = search.input;
     search_btn = search.button;
+    setup_search_field(search_input, QStringLiteral("Search normal values"));
 
     table = new QTableWidget;
+    table->setAccessibleName(QStringLiteral("Normal values"));
     table->setColumnCount(int(columns.size()));
     QStringList headers;
     for (const auto &column : columns)
