@@ -8,8 +8,14 @@
 #include "ui/dashboard.h"
 #include "ui/detail_dialog.h"
 #include "ui/focus_ring.h"
+#include "ui/health_tools_view.h"
 #include "ui/keyboard.h"
+#include "ui/main_window.h"
+#include "ui/medical_abbr_view.h"
 #include "ui/medical_converter_view.h"
+#include "ui/medical_german_view.h"
+#include "ui/normal_values_page.h"
+#include "ui/notes_view.h"
 #include "ui/settings_page.h"
 #include "utils/resource_utils.h"
 
@@ -234,10 +240,28 @@ struct PageSession
 };
 
 using PageMaker = std::function<QWidget *(db::Session &)>;
+// The page's search field.
+using SearchFieldOf = std::function<QLineEdit *(QWidget *)>;
+
+template <class Page> PageMaker maker()
+{
+    return [](db::Session &session) { return new Page(session); };
+}
+
+template <class Page, class Field> SearchFieldOf field(Field *Page::*member)
+{
+    return [member](QWidget *page) { return static_cast<Page *>(page)->*member; };
+}
+
+QString accessible_name(QWidget *widget)
+{
+    return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+}
 
 } // namespace
 
 Q_DECLARE_METATYPE(PageMaker)
+Q_DECLARE_METATYPE(SearchFieldOf)
 
 class TestGuiAccessibility : public QObject
 {
@@ -305,6 +329,11 @@ private slots:
             [](db::Session &s) { return new ui::MedicalConverterView(s); });
         QTest::newRow("settings") << PageMaker([](db::Session &s) { return new ui::SettingsPage(s); });
         QTest::newRow("dashboard") << PageMaker([](db::Session &s) { return new ui::DashboardPage(s); });
+        QTest::newRow("health tools") << maker<ui::HealthToolsPage>();
+        QTest::newRow("normal values") << maker<ui::NormalValuesPage>();
+        QTest::newRow("abbreviations") << maker<ui::MedicalAbbrView>();
+        QTest::newRow("German") << maker<ui::MedicalGermanView>();
+        QTest::newRow("notes") << maker<ui::NotesPage>();
     }
 
     void pagesNameEveryInteractiveWidget()
@@ -313,6 +342,65 @@ private slots:
         PageSession session;
         std::unique_ptr<QWidget> page(make(*session.session));
         CALIORA_VERIFY_ALL_NAMED(page.get());
+    }
+
+    // The whole window, every page in it, the sidebar and the scroll areas included.
+    void mainWindowNamesEveryInteractiveWidget()
+    {
+        PageSession session;
+        ui::MainWindow window(*session.session);
+        CALIORA_VERIFY_ALL_NAMED(&window);
+    }
+
+    // Each search field is named after what it searches and Escape clears it; each table
+    // (of whatever item view class) is named after what it holds.
+    void searchFieldsAndTablesNamed_data()
+    {
+        QTest::addColumn<PageMaker>("make");
+        QTest::addColumn<SearchFieldOf>("searchField");
+        QTest::addColumn<QString>("searchName");
+        QTest::addColumn<QStringList>("tableNames");
+        QTest::newRow("health tools")
+            << maker<ui::HealthToolsPage>() << field(&ui::HealthToolsPage::search_input)
+            << u"Search health tools"_s
+            << QStringList{u"Diseases"_s, u"ICD-10"_s, u"Drugs"_s, u"Antidotes"_s, u"Normal Values"_s};
+        QTest::newRow("normal values")
+            << maker<ui::NormalValuesPage>() << field(&ui::NormalValuesPage::search_input)
+            << u"Search normal values"_s << QStringList{u"Normal values"_s};
+        QTest::newRow("abbreviations")
+            << maker<ui::MedicalAbbrView>() << field(&ui::MedicalAbbrView::search_input)
+            << u"Search abbreviations"_s << QStringList{u"Abbreviations"_s};
+        QTest::newRow("German") << maker<ui::MedicalGermanView>()
+                                << field(&ui::MedicalGermanView::search_input) << u"Search German terms"_s
+                                << QStringList{u"German terms"_s};
+        QTest::newRow("notes") << maker<ui::NotesPage>() << field(&ui::NotesPage::search_bar)
+                               << u"Search notes"_s << QStringList{u"Notes"_s};
+    }
+
+    void searchFieldsAndTablesNamed()
+    {
+        QFETCH(PageMaker, make);
+        QFETCH(SearchFieldOf, searchField);
+        QFETCH(QString, searchName);
+        QFETCH(QStringList, tableNames);
+        PageSession session;
+        std::unique_ptr<QWidget> page(make(*session.session));
+        QLineEdit *search = searchField(page.get());
+        QCOMPARE(accessible_name(search), searchName);
+        QTest::keyClicks(search, u"ab"_s);
+        QCOMPARE(search->text(), u"ab"_s);
+        QTest::keyClick(search, Qt::Key_Escape);
+        QCOMPARE(search->text(), QString());
+
+        QStringList names;
+        for (QAbstractItemView *view : page->findChildren<QAbstractItemView *>()) {
+            // Not a table's headers, which it presents itself, nor a drop-down's pop-up list.
+            if (!qobject_cast<QAbstractItemView *>(view->parentWidget()) && view->window() == page.get())
+                names << accessible_name(view);
+        }
+        names.sort();
+        tableNames.sort();
+        QCOMPARE(names, tableNames);
     }
 
     // The names assistive technology reads for widgets whose label alone would not do.
