@@ -8,6 +8,7 @@
 #include "ui/dashboard.h"
 #include "ui/detail_dialog.h"
 #include "ui/font_scaling.h"
+#include "ui/main_window.h"
 #include "ui/medical_converter_view.h"
 #include "ui/settings_page.h"
 #include "utils/resource_utils.h"
@@ -18,21 +19,28 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QStackedWidget>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace caliora;
 using namespace Qt::StringLiterals;
@@ -92,10 +100,54 @@ QString too_small(const QWidget *widget, QSize needed)
         .arg(needed.height());
 }
 
+// How number boxes and drop-downs are judged: by their own minimum size hint, or, where
+// they are narrower than that, by whether their edit field shows their longest text (the
+// largest value, the longest item). A layout short of room gives them the minimum width
+// the style sheet writes, which is below the hint but may still show every text.
+enum class FieldRule { SizeHint, ShownText };
+
+// The longest text of a number box or a drop-down that its edit field cannot show whole,
+// or nothing.
+std::optional<QString> hidden_field_text(QWidget *widget)
+{
+    QString longest;
+    int room = 0;
+    const QFontMetrics metrics(widget->font());
+    if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        option.frame = combo->hasFrame();
+        option.subControls = QStyle::SC_All;
+        room = combo->style()
+                   ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
+                   .width();
+        for (int i = 0; i < combo->count(); ++i) {
+            if (metrics.horizontalAdvance(combo->itemText(i)) > metrics.horizontalAdvance(longest))
+                longest = combo->itemText(i);
+        }
+    } else if (auto *box = qobject_cast<QAbstractSpinBox *>(widget)) {
+        if (auto *spin = qobject_cast<QSpinBox *>(box))
+            longest = spin->prefix() + QString::number(spin->maximum()) + spin->suffix();
+        else if (auto *decimal = qobject_cast<QDoubleSpinBox *>(box))
+            longest = decimal->prefix() + QString::number(decimal->maximum(), 'f', decimal->decimals()) +
+                      decimal->suffix();
+        const QLineEdit *edit = box->findChild<QLineEdit *>();
+        if (!edit)
+            return u"no edit field"_s;
+        // A line edit keeps two pixels free on either side of its text.
+        const QMargins margins = edit->textMargins();
+        room = edit->contentsRect().width() - margins.left() - margins.right() - 4;
+    }
+    if (metrics.horizontalAdvance(longest) <= room)
+        return std::nullopt;
+    return u"\"%1\" in %2 px"_s.arg(longest).arg(room);
+}
+
 // The visible widgets under `root` whose text does not fit: narrower or lower than their
 // text needs (labels, buttons, check boxes, the value range of a number box, the items of
 // a drop-down or a list, a section title), or a tab narrower than its label.
-QStringList cut_text(QWidget *root)
+QStringList cut_text(QWidget *root, FieldRule fields = FieldRule::SizeHint)
 {
     QStringList cut;
     for (QWidget *widget : root->findChildren<QWidget *>()) {
@@ -112,7 +164,16 @@ QStringList cut_text(QWidget *root)
                    !qobject_cast<QTabBar *>(widget->parentWidget())) {
             needed = widget->sizeHint();
         } else if (qobject_cast<QAbstractSpinBox *>(widget) || qobject_cast<QComboBox *>(widget)) {
-            needed = QSize(widget->minimumSizeHint().width(), widget->sizeHint().height());
+            if (fields == FieldRule::ShownText) {
+                const auto hidden = widget->width() < widget->minimumSizeHint().width()
+                                        ? hidden_field_text(widget)
+                                        : std::nullopt;
+                if (hidden)
+                    cut << describe(widget) + u": "_s + *hidden;
+                needed = QSize(0, widget->sizeHint().height());
+            } else {
+                needed = QSize(widget->minimumSizeHint().width(), widget->sizeHint().height());
+            }
         } else if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
             if (qobject_cast<QAbstractSpinBox *>(edit->parentWidget()))
                 continue;
@@ -245,6 +306,94 @@ void add_page_rows(const std::function<void(const char *, const PageMaker &, con
         "dashboard", [](db::Session &s) { return new ui::DashboardPage(s); }, single_state);
 }
 
+// The main window on an empty database, shown.
+struct HostedWindow
+{
+    HostedWindow()
+        : database(db::Dialect::SQLite)
+    {
+        database.create_tables();
+        session = std::make_unique<db::Session>(database.engine());
+        window = std::make_unique<ui::MainWindow>(*session);
+    }
+    ~HostedWindow() { window.reset(); }
+
+    // What the settings page does when "Apply" is pressed with `points` in the box.
+    void apply_font(int points)
+    {
+        window->settings_page->font_spin->setValue(points);
+        window->settings_page->apply_font_btn->click();
+        settle();
+    }
+
+    test::TestDatabase database;
+    std::unique_ptr<db::Session> session;
+    std::unique_ptr<ui::MainWindow> window;
+};
+
+QScrollArea *scroll_area_around(QWidget *widget)
+{
+    for (QWidget *w = widget->parentWidget(); w; w = w->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(w))
+            return area;
+    }
+    return nullptr;
+}
+
+// Empty when every part of the area's widget can be seen: the widget is not squeezed
+// below the size its layout needs, and the scroll bars reach its far edges.
+QString unreachable_part(const QScrollArea *area)
+{
+    const QWidget *inner = area->widget();
+    const QSize needed = inner->minimumSizeHint().expandedTo(inner->minimumSize());
+    const QSize view = area->viewport()->size();
+    QStringList faults;
+    if (inner->width() < needed.width() || inner->height() < needed.height())
+        faults << u"squeezed to %1x%2, needs %3x%4"_s.arg(inner->width())
+                      .arg(inner->height())
+                      .arg(needed.width())
+                      .arg(needed.height());
+    if (area->horizontalScrollBar()->maximum() < inner->width() - view.width())
+        faults << u"scrolls %1 of %2 px sideways"_s.arg(area->horizontalScrollBar()->maximum())
+                      .arg(inner->width() - view.width());
+    if (area->verticalScrollBar()->maximum() < inner->height() - view.height())
+        faults << u"scrolls %1 of %2 px down"_s.arg(area->verticalScrollBar()->maximum())
+                      .arg(inner->height() - view.height());
+    return faults.join(u", "_s);
+}
+
+// The shown page's faults in the window's page area: a part it cannot scroll to, or
+// scrolling further than the page needs, as when a hidden page's size counts.
+QString page_scroll_faults(ui::MainWindow &window)
+{
+    const QScrollArea *area = scroll_area_around(window.stack);
+    QStringList faults;
+    if (const QString hidden = unreachable_part(area); !hidden.isEmpty())
+        faults << hidden;
+    const QMargins margins = area->widget()->layout()->contentsMargins();
+    const QSize needed = window.stack->currentWidget()->minimumSizeHint() +
+                         QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+    const QSize view = area->viewport()->size();
+    if (area->horizontalScrollBar()->maximum() > std::max(0, needed.width() - view.width()) ||
+        area->verticalScrollBar()->maximum() > std::max(0, needed.height() - view.height()))
+        faults << u"scrolls %1x%2 px for a page of %3x%4 in %5x%6"_s
+                      .arg(area->horizontalScrollBar()->maximum())
+                      .arg(area->verticalScrollBar()->maximum())
+                      .arg(needed.width())
+                      .arg(needed.height())
+                      .arg(view.width())
+                      .arg(view.height());
+    return faults.join(u", "_s);
+}
+
+// Whether all of `widget` lies inside the visible part of the scroll area around it.
+bool shown_whole(QWidget *widget)
+{
+    const QScrollArea *area = scroll_area_around(widget);
+    const QRect shown(widget->mapTo(area->viewport(), QPoint(0, 0)), widget->size());
+    return area->viewport()->rect().contains(shown);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(PageMaker)
@@ -364,6 +513,79 @@ private slots:
                      qPrintable(u"%1: %2 of body text at 24, %3 at 12"_s.arg(describe(it.key()))
                                     .arg(ratio, 0, 'f', 2)
                                     .arg(it.value(), 0, 'f', 2)));
+        }
+    }
+
+    // At the largest size the window keeps its size on every page: a page that needs more
+    // room scrolls instead, as far as it needs, and the sidebar's texts are whole.
+    void windowKeepsItsSizeOnEveryPage()
+    {
+        HostedWindow hosted;
+        ui::MainWindow &w = *hosted.window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        hosted.apply_font(24);
+        QCOMPARE(w.size(), QSize(1200, 800));
+        for (QPushButton *button : w.nav_buttons) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            settle();
+            QVERIFY2(w.size() == QSize(1200, 800),
+                     qPrintable(u"%1: %2x%3"_s.arg(button->text()).arg(w.width()).arg(w.height())));
+            const QString faults = page_scroll_faults(w);
+            QVERIFY2(faults.isEmpty(), qPrintable(button->text() + u": "_s + faults));
+        }
+        QVERIFY2(cut_text(w.sidebar).isEmpty(), qPrintable(cut_text(w.sidebar).join(u"; "_s)));
+    }
+
+    // A 1024x600 screen holds the window, also less a window manager's frame and title
+    // bar, and at the largest font: every page is whole or scrolls to every part (and no
+    // further), and nothing is cut, the sidebar's title included.
+    void windowFitsASmallScreen_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("points");
+        QTest::newRow("1024x600") << QSize(1024, 600) << 12;
+        QTest::newRow("1024x600 less a frame") << QSize(1016, 560) << 12;
+        QTest::newRow("1024x600 at 24 points") << QSize(1024, 600) << 24;
+    }
+
+    void windowFitsASmallScreen()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, points);
+        HostedWindow hosted;
+        ui::MainWindow &w = *hosted.window;
+        w.resize(size);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        if (points != font_scaling::reference_point_size)
+            hosted.apply_font(points);
+        for (QPushButton *button : w.nav_buttons) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            settle();
+            QCOMPARE(w.size(), size);
+            const QString faults = page_scroll_faults(w);
+            QVERIFY2(faults.isEmpty(), qPrintable(button->text() + u": "_s + faults));
+            const QStringList cut = cut_text(w.stack->currentWidget(), FieldRule::ShownText);
+            QVERIFY2(cut.isEmpty(), qPrintable(button->text() + u": "_s + cut.join(u"; "_s)));
+        }
+
+        QScrollArea *sidebar_area = scroll_area_around(w.sidebar);
+        QVERIFY2(unreachable_part(sidebar_area).isEmpty(), qPrintable(unreachable_part(sidebar_area)));
+        QVERIFY2(cut_text(w.sidebar).isEmpty(), qPrintable(cut_text(w.sidebar).join(u"; "_s)));
+        // The sidebar's title shows whole at the top.
+        sidebar_area->verticalScrollBar()->setValue(0);
+        const QList<QLabel *> labels = w.sidebar->findChildren<QLabel *>();
+        auto title = std::find_if(labels.cbegin(), labels.cend(),
+                                  [](const QLabel *label) { return label->text() == u"Caliora"_s; });
+        QVERIFY(title != labels.cend());
+        QVERIFY(shown_whole(*title));
+        // Tab runs down the sidebar, and each button it reaches is scrolled into view.
+        w.nav_buttons.first()->setFocus(Qt::TabFocusReason);
+        for (QPushButton *button : w.nav_buttons) {
+            QCOMPARE(QApplication::focusWidget(), button);
+            QVERIFY2(shown_whole(button), qPrintable(button->text()));
+            QTest::keyClick(button, Qt::Key_Tab);
         }
     }
 
