@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -177,6 +178,94 @@ private slots:
         QVERIFY2(lines[1].startsWith(QLatin1String("Error fetching stats: ")), qPrintable(lines[1]));
         QVERIFY(!result.err.trimmed().isEmpty());
         QVERIFY(!(result.out + result.err).contains(QLatin1String("s3cret")));
+    }
+
+    // A dashboard table is missing and cannot be created: the dashboard shows "-" and
+    // reports once, the pages after it load, and the window stays up. The same on both
+    // databases: the dashboard's failed count leaves nothing in the session that would make
+    // the abbreviations page's read fail on PostgreSQL.
+    void missingDashboardTableGoesOn_data()
+    {
+        QTest::addColumn<db::Dialect>("dialect");
+        QTest::newRow("sqlite") << db::Dialect::SQLite;
+        QTest::newRow("postgresql") << db::Dialect::PostgreSQL;
+    }
+
+    void missingDashboardTableGoesOn()
+    {
+        QFETCH(db::Dialect, dialect);
+        if (dialect == db::Dialect::PostgreSQL)
+            CALIORA_REQUIRE_POSTGRES();
+        PackagedApp app(true);
+        std::unique_ptr<test::TestDatabase> server;
+        QString role;
+        auto dropRole = qScopeGuard([&] {
+            if (role.isEmpty())
+                return;
+            try {
+                server->exec(QStringLiteral("DROP OWNED BY %1").arg(role));
+                server->exec(QStringLiteral("DROP ROLE %1").arg(role));
+            } catch (const std::exception &error) {
+                qWarning("role %s left on the test server: %s", qPrintable(role), error.what());
+            }
+        });
+        if (dialect == db::Dialect::SQLite) {
+            db::ConnectionTarget target;
+            target.dialect = db::Dialect::SQLite;
+            target.sqlitePath = app.database();
+            target.url = QStringLiteral("sqlite:///") + target.sqlitePath;
+            {
+                db::Engine engine(target);
+                db::create_missing_tables(engine);
+                QSqlQuery query(engine.connection());
+                // An index holding the table's name keeps start-up from creating it, also
+                // for a user who may write anywhere.
+                QVERIFY(query.exec(QStringLiteral("DROP TABLE drugs")));
+                QVERIFY(query.exec(QStringLiteral("CREATE INDEX drugs ON diseases (name)")));
+            }
+            m_settings->set(QStringLiteral("db_type"), QStringLiteral("sqlite"));
+        } else {
+            server = std::make_unique<test::TestDatabase>(db::Dialect::PostgreSQL);
+            server->create_tables();
+            server->exec(QStringLiteral("DROP TABLE drugs"));
+            // A user who may read and write the tables but not create any.
+            role = QStringLiteral("caliora_no_create_%1").arg(QCoreApplication::applicationPid());
+            server->exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'n0-cr@te'").arg(role));
+            server->exec(
+                QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1").arg(role));
+            server->exec(QStringLiteral("GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO %1").arg(role));
+            server->exec(QStringLiteral("REVOKE CREATE ON SCHEMA public FROM PUBLIC"));
+            server->write_settings(*m_settings);
+            m_settings->set(QStringLiteral("pg_user"), role);
+            m_settings->set(QStringLiteral("pg_password"), QStringLiteral("n0-cr@te"));
+        }
+
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_settings->folder());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(env);
+        process.start(app.executable(), {});
+        QVERIFY(process.waitForStarted());
+        QString out;
+        QTRY_VERIFY_WITH_TIMEOUT((out += QString::fromUtf8(process.readAllStandardOutput()))
+                                         .contains(QLatin1String("Error fetching stats: ")),
+                                 30000);
+        // The abbreviations page reads next: had it failed, the process would end at once.
+        // It stays, with the window up and the event loop running.
+        QVERIFY(!process.waitForFinished(3000));
+        process.kill();
+        process.waitForFinished();
+        out += QString::fromUtf8(process.readAllStandardOutput());
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+
+        const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[0].startsWith(QLatin1String("Error initializing database: ")), qPrintable(lines[0]));
+        QVERIFY2(lines[1].startsWith(QLatin1String("Error fetching stats: "))
+                     && lines[1].contains(QLatin1String("drugs")),
+                 qPrintable(lines[1]));
+        QVERIFY2(!err.contains(QLatin1String("transaction")), qPrintable(err));
     }
 
     void maintenanceEntrySeedsOnce()

@@ -238,10 +238,12 @@ private slots:
                 error = removed.error();
             }
             QVERIFY(!f.session->in_transaction());
+            // A failed read leaves no transaction behind either: nothing holds the table
+            // while it is renamed back, and the next save needs no rollback first.
             const auto listed = f.store->list();
             QVERIFY(!listed.ok());
             QVERIFY2(listed.error().contains(QStringLiteral("notes")), qPrintable(listed.error()));
-            f.session->rollback();
+            QVERIFY(!f.session->in_transaction());
             f.database.exec(QStringLiteral("ALTER TABLE notes_away RENAME TO notes"));
         }
         QVERIFY2(error.contains(message), qPrintable(error));

@@ -1,7 +1,9 @@
 // The reference store on a real SQLite file and a real PostgreSQL server: which columns
 // each search looks in, wildcards and letter case per dialect, the fields a search hands
-// back, the order of the normal values, lookups, and failures handed back as values.
+// back, the order of the normal values, lookups, and failures handed back as values that
+// leave the shared session usable.
 
+#include "stores/notes_store.h"
 #include "stores/reference_store.h"
 #include "support/test_support.h"
 
@@ -89,6 +91,17 @@ struct Fixture
         session = std::make_unique<db::Session>(database.engine());
         add_fixture(*session);
         store = std::make_unique<ReferenceStore>(*session);
+    }
+
+    // The titles of the committed notes, read through a connection of its own, by id.
+    QStringList stored_note_titles()
+    {
+        db::Engine engine(database.target());
+        db::Session reader(engine);
+        QStringList titles;
+        for (const db::Note &note : reader.all<db::Note>({{QStringLiteral("id")}}))
+            titles << note.title;
+        return titles;
     }
     test::TestDatabase database;
     std::unique_ptr<db::Session> session;
@@ -344,9 +357,59 @@ private slots:
             [&] { return store.find<db::MedicalGerman>(1).error(); },
             [&] { return store.count(db::Disease::table()).error(); },
         };
+        stores::NotesStore notes(*f.session);
+        QVERIFY(notes.save(std::nullopt, QStringLiteral("Before"), QStringLiteral("a")).ok());
+
         const QString error = reads[read]();
         QVERIFY2(error.contains(table), qPrintable(error));
         QVERIFY2(!error.contains(QLatin1Char('\n')), qPrintable(error));
+
+        // The failure leaves nothing behind in the shared session: the user's next save
+        // goes through at the first try, what was committed before stays, and the other
+        // tables still read.
+        QVERIFY(!f.session->in_transaction());
+        const auto saved = notes.save(std::nullopt, QStringLiteral("After"), QStringLiteral("b"));
+        QVERIFY2(saved.ok(), qPrintable(saved.error()));
+        QCOMPARE(f.stored_note_titles(), (QStringList{"Before", "After"}));
+        const auto codes = store.count(db::ICD10Code::table());
+        QVERIFY2(codes.ok(), qPrintable(codes.error()));
+        QCOMPARE(*codes, 2);
+    }
+
+    // A read that fails while a write of the same session is pending (inside a save) must
+    // not end that write's transaction halfway: the write is committed whole where the
+    // database lets it go on (SQLite), or fails whole (PostgreSQL, which refuses the rest
+    // of a transaction after a failed statement). Never only its second half.
+    void failed_read_inside_a_pending_write()
+    {
+        QFETCH_GLOBAL(Dialect, dialect);
+        Fixture f(dialect);
+        f.database.exec(QStringLiteral("DROP TABLE drugs"));
+
+        db::Note first;
+        first.title = QStringLiteral("first half");
+        f.session->add(first);
+        QVERIFY(!f.store->count(db::Drug::table()).ok());
+        QVERIFY(f.session->in_transaction());
+
+        QString failure;
+        try {
+            db::Note second;
+            second.title = QStringLiteral("second half");
+            f.session->add(second);
+            f.session->commit();
+        } catch (const db::DatabaseError &error) {
+            failure = error.text();
+            f.session->rollback();
+        }
+        if (dialect == Dialect::SQLite) {
+            QCOMPARE(failure, QString());
+            QCOMPARE(f.stored_note_titles(), (QStringList{"first half", "second half"}));
+        } else {
+            QVERIFY2(failure.contains(QLatin1String("transaction is aborted")), qPrintable(failure));
+            QCOMPARE(f.stored_note_titles(), QStringList());
+        }
+        QVERIFY(!f.session->in_transaction());
     }
 
     // The reads that pages make while they are built are not guarded: their error leaves

@@ -339,12 +339,27 @@ private slots:
             QVERIFY2(!error.text().contains(QLatin1Char('\n')) && !error.text().contains(QLatin1String("LINE 1")),
                      qPrintable(error.text()));
         }
+        // A read with nothing pending ran outside a transaction: nothing is left to refuse
+        // the next statement, on either database.
+        QVERIFY(!session.in_transaction());
+        QCOMPARE(session.count(db::Note::table()), 0);
+
+        // Inside a write's transaction, PostgreSQL refuses everything after a failed
+        // statement until the session is rolled back, which discards the write; SQLite goes
+        // on with the write pending.
+        db::Note note;
+        note.title = QStringLiteral("pending");
+        session.add(note);
+        QVERIFY_THROWS_EXCEPTION(db::DatabaseError, session.execute(QStringLiteral("SELECT * FROM no_such_table")));
+        QVERIFY(session.in_transaction());
         if (dialect == Dialect::PostgreSQL) {
-            // The server refuses everything until the session is rolled back.
             QVERIFY_THROWS_EXCEPTION(db::DatabaseError, session.count(db::Note::table()));
             session.rollback();
+            QCOMPARE(session.count(db::Note::table()), 0);
+        } else {
+            session.commit();
+            QCOMPARE(session.count(db::Note::table()), 1);
         }
-        QCOMPARE(session.count(db::Note::table()), 0);
     }
 
     void searchBindsTheText()

@@ -439,17 +439,8 @@ private slots:
             QCOMPARE(sorted(column_texts(page.normal_values_table)), old_values);
         }
 
-        if (dialect == Dialect::PostgreSQL) {
-            // The server rejects every statement of the failed transaction until a rollback,
-            // which only the notes page does; the next keystroke still runs the search and
-            // reports again.
-            caliora::test::CapturedOutput output;
-            page.search_input->setText(QStringLiteral("%fl"));
-            QVERIFY2(output.err().contains(QStringLiteral("transaction")), qPrintable(output.err()));
-            return;
-        }
-
-        // On SQLite the next keystroke searches again and succeeds once the table is back.
+        // The failure leaves nothing behind in the session (on PostgreSQL no failed
+        // transaction): the next keystroke searches again and succeeds once the table is back.
         f.database.create_tables();
         db::Drug drug;
         drug.name = QStringLiteral("Oseltamivir");

@@ -310,16 +310,8 @@ private slots:
             QCOMPARE(output.err().count(QLatin1Char('\n')), 2);
         }
 
-        if (dialect == Dialect::PostgreSQL) {
-            // The failed transaction rejects every statement until a rollback, which only the
-            // notes page does; the next keystroke still runs the search and reports again.
-            caliora::test::CapturedOutput output;
-            page.search_input->setText(QStringLiteral("ch"));
-            QVERIFY2(output.err().contains(QStringLiteral("transaction")), qPrintable(output.err()));
-            QCOMPARE(column_texts(page.table), before);
-            return;
-        }
-
+        // Nothing of the failure stays in the session, on PostgreSQL either: the next
+        // keystroke finds the rows once the table is back.
         f.database.create_tables();
         auto creatinine = range({{"analyte", "Creatinine"}, {"category", "Chemistry"}});
         f.session->add(creatinine);

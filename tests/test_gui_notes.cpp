@@ -1,4 +1,5 @@
 #include "support/test_support.h"
+#include "ui/health_tools_view.h"
 #include "ui/notes_view.h"
 #include "utils/notes_export.h"
 
@@ -469,6 +470,45 @@ private slots:
         QCOMPARE(f.titles().first(), title.left(200));
     }
 
+    // A Health Tools search on the same session that fails (a table renamed on the server
+    // meanwhile) leaves nothing behind: the user's next save succeeds at the first try.
+    void saveAfterAFailedSearchElsewhere_data()
+    {
+        QTest::addColumn<bool>("update");
+        QTest::newRow("new note") << false;
+        QTest::newRow("update") << true;
+    }
+
+    void saveAfterAFailedSearchElsewhere()
+    {
+        QFETCH_GLOBAL(Dialect, dialect);
+        QFETCH(bool, update);
+        NotesFixture f(dialect);
+        NotesPage &page = *f.page;
+        caliora::ui::HealthToolsPage tools(*f.session);
+        const qint64 existing = f.insert(QStringLiteral("Ward round"), QStringLiteral("before"), at(2020, 1, 1),
+                                         at(2020, 1, 1));
+        if (update)
+            page.load_note_for_edit(existing);
+        page.title_edit->setText(QStringLiteral("Ward round"));
+        page.content_edit->setPlainText(QStringLiteral("typed around a failed search"));
+
+        f.db.exec(QStringLiteral("ALTER TABLE drugs RENAME TO drugs_renamed"));
+        {
+            caliora::test::CapturedOutput output;
+            tools.search_input->setText(QStringLiteral("flu"));
+            QVERIFY2(output.err().contains(QStringLiteral("drugs")), qPrintable(output.err()));
+        }
+
+        page.save_btn->click();
+        QCOMPARE(boxes(), (QList<ShownBox>{{BoxKind::Information, "Success",
+                                            update ? "Note updated successfully." : "Note saved successfully."}}));
+        const QList<Note> notes = f.stored();
+        QCOMPARE(notes.size(), update ? 1 : 2);
+        QCOMPARE(notes.last().content, QStringLiteral("typed around a failed search"));
+        QCOMPARE(f.titles().size(), notes.size());
+    }
+
     void contentSavedUnchanged_data()
     {
         QTest::addColumn<QString>("content");
@@ -668,7 +708,6 @@ private slots:
         } else {
             QVERIFY(QDir().mkdir(folder));
             writeFile(path, earlier);
-            f.session->rollback(); // PostgreSQL would make the drop wait for the page's transaction
             f.db.exec(QStringLiteral("DROP TABLE notes"));
             expected = dialect == Dialect::SQLite ? QStringLiteral("no such table: notes")
                                                   : QStringLiteral("relation \"notes\" does not exist");

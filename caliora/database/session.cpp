@@ -24,7 +24,7 @@ Session::~Session()
 QSqlQuery Session::execute(const QString &sql, const QVariantList &values, bool isWrite)
 {
     QSqlDatabase database = m_engine.connection();
-    if (!m_inTransaction && (isWrite || dialect() == Dialect::PostgreSQL)) {
+    if (!m_inTransaction && isWrite) {
         if (!database.transaction())
             throw DatabaseError(sql_error_text(database.lastError()));
         m_inTransaction = true;

@@ -25,11 +25,14 @@ struct OrderBy
     bool descending = false;
 };
 
-// No autocommit: changes reach the database at commit(). On PostgreSQL the transaction
-// begins with the first statement, as the server rejects every statement after a failed
-// one until rollback(). On SQLite it begins with the first write, so that reads between
-// user actions hold no lock and other processes can write to the file while the program
-// is open.
+// No autocommit for writes: changes reach the database at commit(). The transaction begins
+// with the first write, on both databases; a read with no write pending runs on its own.
+// So reads between user actions hold no lock (other processes can write to the SQLite
+// file, and change the tables on the server, while the program is open), and a read that
+// fails leaves nothing behind: PostgreSQL refuses every statement after a failed one until
+// the transaction ends, which would otherwise make the user's next save fail. Reads never
+// roll back, so a failed read cannot undo a write in progress; a statement that fails
+// inside a write's transaction fails that write, which its caller rolls back whole.
 class Session
 {
 public:

@@ -21,9 +21,10 @@ protected:
     {
     }
 
-    // Runs a read and hands back its value, or the text of the error it threw. A failed
-    // statement leaves the session as it left it: on PostgreSQL its transaction rejects
-    // every later statement until a rollback.
+    // Runs a read and hands back its value, or the text of the error it threw. Nothing is
+    // rolled back here: between user actions no transaction is open (db::Session begins one
+    // with the first write), so a failed read leaves the session as usable as before, also
+    // on PostgreSQL.
     template<class Read> auto read(Read &&read) -> Result<std::invoke_result_t<Read>>
     {
         try {
