@@ -255,7 +255,7 @@ private slots:
 
     // Ctrl+F puts the focus in the shown page's search field, wherever it was, with the
     // text selected so that typing replaces it; on the notes page from the form's tab it
-    // brings the list's tab forward.
+    // brings the list's tab forward. Escape then clears the field, on every page.
     void findKeyGoesToTheSearchField_data()
     {
         QTest::addColumn<int>("index");
@@ -300,6 +300,10 @@ private slots:
         field->deselect();
         QTest::keySequence(field, QKeySequence(Qt::CTRL | Qt::Key_F));
         QCOMPARE(field->selectedText(), QStringLiteral("ab"));
+
+        // Escape, there, empties it.
+        QTest::keyClick(field, Qt::Key_Escape);
+        QCOMPARE(field->text(), QString());
     }
 
     // Where the page has no search field the key leaves the focus where it was.

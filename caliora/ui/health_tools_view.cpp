@@ -173,6 +173,7 @@ void HealthToolsPage::init_tab(int index)
     table->setHorizontalHeaderLabels(headers);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     connect(table, &QTableWidget::itemDoubleClicked, this, &HealthToolsPage::show_detail_view);
+    open_current_row_on_return(table);
     this->*config.table = table;
     tabs->addTab(table, config.title);
 }

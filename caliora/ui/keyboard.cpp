@@ -1,6 +1,7 @@
 #include "ui/keyboard.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -91,6 +92,34 @@ public:
     }
 };
 
+// The view's own handling of Return only emits activated, which some styles also emit
+// on a single click; the pages open rows on a double-click, so the key stands for that.
+class ReturnOpensCurrentRow : public QObject
+{
+public:
+    explicit ReturnOpensCurrentRow(QAbstractItemView *view)
+        : QObject(view)
+    {
+        view->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *view = qobject_cast<QAbstractItemView *>(watched);
+        if (!view || event->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        // A key left over by a cell editor, which has the focus then, belongs to the edit.
+        if (!is_plain_return(key) || key->isAutoRepeat() || QApplication::focusWidget() != view)
+            return false;
+        const QModelIndex current = view->currentIndex();
+        if (!current.isValid())
+            return false;
+        emit view->doubleClicked(current);
+        return true;
+    }
+};
+
 // Ctrl+Tab in a text edit whose Tab moves the focus: a tab character after all.
 class ControlTabTypesTab : public QObject
 {
@@ -156,6 +185,11 @@ bool focus_search_field(QWidget *page)
         return true;
     }
     return false;
+}
+
+void open_current_row_on_return(QAbstractItemView *view)
+{
+    new ReturnOpensCurrentRow(view);
 }
 
 void tab_leaves_text_edit(QTextEdit *edit)

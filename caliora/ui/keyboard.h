@@ -1,6 +1,7 @@
 #pragma once
 
 class QAbstractButton;
+class QAbstractItemView;
 class QLineEdit;
 class QString;
 class QTextEdit;
@@ -25,6 +26,13 @@ void setup_search_field(QLineEdit *field, const QString &accessible_name);
 // `page`, its text selected so that typing replaces it, first bringing forward the tab
 // that holds it. False, and the focus unchanged, when the page has no such field.
 bool focus_search_field(QWidget *page);
+
+// Return or Enter on `view` acts on its current row as a double-click on the current
+// index does: the view's doubleClicked signal is emitted for it (a QTableWidget passes it
+// on as itemDoubleClicked), so the page's one handler serves the mouse and the keyboard.
+// Without a current index, or while a cell is being edited, the key goes on as before.
+// Only while the view has the keyboard focus.
+void open_current_row_on_return(QAbstractItemView *view);
 
 // Tab and Shift+Tab leave `edit` as they leave any other field, so the widgets after it
 // can be reached forward; Ctrl+Tab types a tab character instead.

@@ -31,6 +31,7 @@ MedicalGermanView::MedicalGermanView(db::Session &session, QWidget *parent)
     setup_search_field(search_input, QStringLiteral("Search German terms"));
     table->setAccessibleName(QStringLiteral("German terms"));
     connect(table, &QTableWidget::itemDoubleClicked, this, &MedicalGermanView::show_detail_view);
+    open_current_row_on_return(table);
 }
 
 void MedicalGermanView::show_detail_view(QTableWidgetItem *item)

@@ -92,6 +92,7 @@ NormalValuesPage::NormalValuesPage(db::Session &session, QWidget *parent)
     for (int i = 0; i < int(columns.size()); ++i)
         table->horizontalHeader()->setSectionResizeMode(i, columns[i].mode);
     connect(table, &QTableWidget::itemDoubleClicked, this, &NormalValuesPage::show_detail_view);
+    open_current_row_on_return(table);
     layout->addWidget(table);
 
     connect(search_input, &QLineEdit::textChanged, this, &NormalValuesPage::handle_search);

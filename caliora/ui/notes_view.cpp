@@ -74,6 +74,7 @@ NotesPage::NotesPage(db::Session &session, QWidget *parent)
     connect(search_bar, &QLineEdit::textChanged, this, [this] { load_notes_table(); });
     connect(refresh_btn, &QPushButton::clicked, this, [this] { load_notes_table(); });
     connect(table, &QTableWidget::doubleClicked, this, &NotesPage::on_table_double_click);
+    open_current_row_on_return(table);
     connect(btn_edit_selected, &QPushButton::clicked, this, [this] { edit_selected_note(); });
     connect(btn_delete_selected, &QPushButton::clicked, this, [this] { delete_selected_note(); });
     connect(btn_export_csv, &QPushButton::clicked, this, [this] { export_csv(); });
