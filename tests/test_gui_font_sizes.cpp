@@ -4,16 +4,19 @@
 #include "support/detail_dialog_probe.h"
 #include "support/test_support.h"
 
+#include "stores/notes_store.h"
 #include "ui/calculators_page.h"
 #include "ui/dashboard.h"
 #include "ui/detail_dialog.h"
 #include "ui/font_scaling.h"
+#include "ui/health_tools_view.h"
 #include "ui/main_window.h"
 #include "ui/medical_converter_view.h"
 #include "ui/settings_page.h"
 #include "utils/resource_utils.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemDelegate>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
@@ -24,6 +27,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -35,8 +39,10 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 
 #include <functional>
 #include <memory>
@@ -306,14 +312,16 @@ void add_page_rows(const std::function<void(const char *, const PageMaker &, con
         "dashboard", [](db::Session &s) { return new ui::DashboardPage(s); }, single_state);
 }
 
-// The main window on an empty database, shown.
+// The main window on a database that `fill` has written, empty by default.
 struct HostedWindow
 {
-    HostedWindow()
+    explicit HostedWindow(void (*fill)(db::Session &) = nullptr)
         : database(db::Dialect::SQLite)
     {
         database.create_tables();
         session = std::make_unique<db::Session>(database.engine());
+        if (fill)
+            fill(*session);
         window = std::make_unique<ui::MainWindow>(*session);
     }
     ~HostedWindow() { window.reset(); }
@@ -384,6 +392,66 @@ QString page_scroll_faults(ui::MainWindow &window)
                       .arg(view.width())
                       .arg(view.height());
     return faults.join(u", "_s);
+}
+
+// A row in every table of the window, with a search that lists it where a page lists
+// rows only on a search.
+void add_a_row_each(db::Session &session)
+{
+    db::Disease disease;
+    disease.name = u"Gastroenteritis"_s;
+    disease.symptoms = u"Diarrhoea"_s;
+    session.add(disease);
+    db::MedicalAbbreviation abbreviation;
+    abbreviation.abbreviation = u"BP"_s;
+    abbreviation.term = u"Blood pressure"_s;
+    session.add(abbreviation);
+    db::MedicalGerman german;
+    german.german_term = u"Übelkeit"_s;
+    german.english_term = u"Nausea"_s;
+    session.add(german);
+    db::MedicalNormalRange range;
+    range.analyte = u"Glucose"_s;
+    range.value_range = u"70-99 mg/dL"_s;
+    session.add(range);
+    session.commit();
+    QVERIFY(stores::NotesStore(session).save(std::nullopt, u"Ward round"_s, u"Bed 4"_s).ok());
+}
+
+// The tables shown in the window's current page, with how far each falls short: a first
+// row lower than a line of its text, a header lower than its labels.
+QStringList cut_tables(ui::MainWindow &window, int *tables_with_rows)
+{
+    QStringList cut;
+    for (QTableView *table : window.stack->currentWidget()->findChildren<QTableView *>()) {
+        if (!table->isVisible() || table->model()->rowCount() == 0)
+            continue;
+        ++*tables_with_rows;
+        const QString name = table->accessibleName();
+        // Each cell's text on one line, as the widest column shows it; narrower columns wrap
+        // long text at any size.
+        QStyleOptionViewItem option;
+        option.initFrom(table);
+        option.widget = table;
+        option.font = table->font();
+        int row_needs = 0;
+        for (int column = 0; column < table->model()->columnCount(); ++column) {
+            if (!table->isColumnHidden(column))
+                row_needs = std::max(
+                    row_needs,
+                    table->itemDelegate()->sizeHint(option, table->model()->index(0, column)).height());
+        }
+        if (table->rowHeight(0) < row_needs)
+            cut << u"%1: row %2 px high, its text needs %3"_s.arg(name)
+                       .arg(table->rowHeight(0))
+                       .arg(row_needs);
+        const QHeaderView *header = table->horizontalHeader();
+        if (header->height() < header->sizeHint().height())
+            cut << u"%1: header %2 px high, its labels need %3"_s.arg(name)
+                       .arg(header->height())
+                       .arg(header->sizeHint().height());
+    }
+    return cut;
 }
 
 // Whether all of `widget` lies inside the visible part of the scroll area around it.
@@ -535,6 +603,50 @@ private slots:
             QVERIFY2(faults.isEmpty(), qPrintable(button->text() + u": "_s + faults));
         }
         QVERIFY2(cut_text(w.sidebar).isEmpty(), qPrintable(cut_text(w.sidebar).join(u"; "_s)));
+    }
+
+    // Table rows and headers grow with the font, wherever a table is, for rows listed
+    // before and after the change; back at the default size every row has its height from
+    // before.
+    void tableRowsFollowTheFont()
+    {
+        HostedWindow hosted(add_a_row_each);
+        ui::MainWindow &w = *hosted.window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.health_tools_page->search_input->setText(u"Gastro"_s);
+        const auto row_heights = [&w] {
+            QStringList heights;
+            for (QTableView *table : w.findChildren<QTableView *>())
+                heights << u"%1 %2, first row %3"_s.arg(table->accessibleName())
+                               .arg(table->verticalHeader()->defaultSectionSize())
+                               .arg(table->model()->rowCount() ? table->rowHeight(0) : -1);
+            heights.sort();
+            return heights;
+        };
+        const QStringList at_default = row_heights();
+
+        hosted.apply_font(24);
+        int tables_with_rows = 0;
+        for (QPushButton *button : w.nav_buttons) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            settle();
+            const QStringList cut = cut_tables(w, &tables_with_rows);
+            QVERIFY2(cut.isEmpty(), qPrintable(button->text() + u": "_s + cut.join(u"; "_s)));
+        }
+        QCOMPARE(tables_with_rows, 5); // health tools' first tab, the three reference pages, notes
+        QVERIFY(row_heights() != at_default);
+        // Rows listed anew at the larger size, then back at the default size.
+        w.health_tools_page->search_input->setText(u"Gastroent"_s);
+        const QList<QTableView *> tables = w.health_tools_page->findChildren<QTableView *>();
+        const auto diseases = std::find_if(tables.cbegin(), tables.cend(), [](const QTableView *t) {
+            return t->accessibleName() == u"Diseases"_s;
+        });
+        QVERIFY(diseases != tables.cend());
+        QCOMPARE((*diseases)->model()->rowCount(), 1);
+
+        hosted.apply_font(font_scaling::reference_point_size);
+        QCOMPARE(row_heights(), at_default);
     }
 
     // A 1024x600 screen holds the window, also less a window manager's frame and title
