@@ -39,6 +39,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionHeader>
 #include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTabWidget>
@@ -419,7 +420,8 @@ void add_a_row_each(db::Session &session)
 }
 
 // The tables shown in the window's current page, with how far each falls short: a first
-// row lower than a line of its text, a header lower than its labels.
+// row lower than a line of its text, a column narrower than its label, a header lower
+// than its labels.
 QStringList cut_tables(ui::MainWindow &window, int *tables_with_rows)
 {
     QStringList cut;
@@ -446,6 +448,21 @@ QStringList cut_tables(ui::MainWindow &window, int *tables_with_rows)
                        .arg(table->rowHeight(0))
                        .arg(row_needs);
         const QHeaderView *header = table->horizontalHeader();
+        for (int section = 0; section < header->count(); ++section) {
+            if (header->isSectionHidden(section))
+                continue;
+            QStyleOptionHeader label;
+            label.initFrom(header);
+            label.orientation = Qt::Horizontal;
+            label.section = section;
+            label.text = table->model()->headerData(section, Qt::Horizontal).toString();
+            const int needs =
+                header->style()->sizeFromContents(QStyle::CT_HeaderSection, &label, QSize(), header).width();
+            if (header->sectionSize(section) < needs)
+                cut << u"%1: column \"%2\" %3 px wide, its label needs %4"_s.arg(name, label.text)
+                           .arg(header->sectionSize(section))
+                           .arg(needs);
+        }
         if (header->height() < header->sizeHint().height())
             cut << u"%1: header %2 px high, its labels need %3"_s.arg(name)
                        .arg(header->height())
@@ -605,26 +622,28 @@ private slots:
         QVERIFY2(cut_text(w.sidebar).isEmpty(), qPrintable(cut_text(w.sidebar).join(u"; "_s)));
     }
 
-    // Table rows and headers grow with the font, wherever a table is, for rows listed
-    // before and after the change; back at the default size every row has its height from
-    // before.
+    // Table rows, column labels and headers grow with the font, wherever a table is, on the
+    // smallest screen the window fits, for rows listed before and after the change; back at
+    // the default size rows have their heights from before.
     void tableRowsFollowTheFont()
     {
         HostedWindow hosted(add_a_row_each);
         ui::MainWindow &w = *hosted.window;
+        w.resize(1024, 600); // the least room the window is made for
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.health_tools_page->search_input->setText(u"Gastro"_s);
-        const auto row_heights = [&w] {
-            QStringList heights;
+        // The rows of every table, in an order that does not depend on the widget tree.
+        const auto table_sizes = [&w] {
+            QStringList sizes;
             for (QTableView *table : w.findChildren<QTableView *>())
-                heights << u"%1 %2, first row %3"_s.arg(table->accessibleName())
-                               .arg(table->verticalHeader()->defaultSectionSize())
-                               .arg(table->model()->rowCount() ? table->rowHeight(0) : -1);
-            heights.sort();
-            return heights;
+                sizes << u"%1 %2, first row %3"_s.arg(table->accessibleName())
+                             .arg(table->verticalHeader()->defaultSectionSize())
+                             .arg(table->model()->rowCount() ? table->rowHeight(0) : -1);
+            sizes.sort();
+            return sizes;
         };
-        const QStringList at_default = row_heights();
+        const QStringList at_default = table_sizes();
 
         hosted.apply_font(24);
         int tables_with_rows = 0;
@@ -635,7 +654,7 @@ private slots:
             QVERIFY2(cut.isEmpty(), qPrintable(button->text() + u": "_s + cut.join(u"; "_s)));
         }
         QCOMPARE(tables_with_rows, 5); // health tools' first tab, the three reference pages, notes
-        QVERIFY(row_heights() != at_default);
+        QVERIFY(table_sizes() != at_default);
         // Rows listed anew at the larger size, then back at the default size.
         w.health_tools_page->search_input->setText(u"Gastroent"_s);
         const QList<QTableView *> tables = w.health_tools_page->findChildren<QTableView *>();
@@ -646,7 +665,8 @@ private slots:
         QCOMPARE((*diseases)->model()->rowCount(), 1);
 
         hosted.apply_font(font_scaling::reference_point_size);
-        QCOMPARE(row_heights(), at_default);
+        w.health_tools_page->search_input->setText(u"Gastro"_s);
+        QCOMPARE(table_sizes(), at_default);
     }
 
     // A 1024x600 screen holds the window, also less a window manager's frame and title

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QStyle>
+#include <QStyleOptionHeader>
 #include <QStyleOptionViewItem>
 #include <QTableView>
 
@@ -35,6 +36,9 @@ constexpr char applied_minimum_key[] = "caliora_applied_minimum_size";
 constexpr char base_row_height_key[] = "caliora_base_row_height";
 constexpr char applied_row_height_key[] = "caliora_applied_row_height"; // unset at the reference size
 constexpr char floor_row_height_key[] = "caliora_floor_row_height";
+constexpr char base_section_key[] = "caliora_base_minimum_section";
+constexpr char applied_section_key[] = "caliora_applied_minimum_section"; // unset at the reference size
+constexpr char floor_section_key[] = "caliora_floor_minimum_section";
 
 int g_point_size = reference_point_size;
 
@@ -263,6 +267,68 @@ void fit_row_height(QTableView *table)
     table->setProperty(applied_row_height_key, rows->defaultSectionSize());
 }
 
+// The width the widest label needs, as the style draws it, of the shown sections that do
+// not size themselves to their contents (label included).
+int widest_section_label(const QHeaderView *header)
+{
+    const QAbstractItemModel *model = header->model();
+    if (!model)
+        return 0;
+    int widest = 0;
+    for (int section = 0; section < header->count(); ++section) {
+        if (header->isSectionHidden(section) || header->sectionResizeMode(section) == QHeaderView::ResizeToContents)
+            continue;
+        QStyleOptionHeader option;
+        option.initFrom(header);
+        option.orientation = header->orientation();
+        option.section = section;
+        option.text = model->headerData(section, header->orientation()).toString();
+        const QSize size = header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header);
+        widest = std::max(widest, size.width());
+    }
+    return widest;
+}
+
+// Stretched columns share what the others leave, down to the header's minimum section
+// size, which does not follow the font, so a larger font cuts their labels. Above the
+// reference size no such column is narrower than the widest of their labels; the table
+// scrolls sideways where it has no room for that. Back at the reference size the minimum
+// is what the style or the page made it.
+void fit_column_labels(QTableView *table)
+{
+    QHeaderView *columns = table->horizontalHeader();
+    const int current = columns->minimumSectionSize();
+    const QVariant applied = table->property(applied_section_key);
+    const bool ours = applied.isValid() && applied.toInt() == current;
+    if (!enlarged()) {
+        if (ours) {
+            columns->setMinimumSectionSize(-1); // the style's own, which follows the font
+            const QVariant written = table->property(base_section_key);
+            if (written.isValid() && written.toInt() != columns->minimumSectionSize())
+                columns->setMinimumSectionSize(written.toInt());
+        }
+        table->setProperty(base_section_key, columns->minimumSectionSize());
+        table->setProperty(applied_section_key, QVariant());
+        return;
+    }
+    if (!ours)
+        table->setProperty(floor_section_key, current); // as the style or the page set it
+    const int wanted = std::max(table->property(floor_section_key).toInt(), widest_section_label(columns));
+    if (wanted != current)
+        columns->setMinimumSectionSize(wanted);
+    table->setProperty(applied_section_key, columns->minimumSectionSize());
+    // A stretched column keeps its width when the other columns leave no room at all,
+    // even below the minimum; widened once by hand it keeps that width instead.
+    for (int section = 0; section < columns->count(); ++section) {
+        if (columns->sectionResizeMode(section) != QHeaderView::Stretch || columns->isSectionHidden(section) ||
+            columns->sectionSize(section) >= wanted)
+            continue;
+        columns->setSectionResizeMode(section, QHeaderView::Interactive);
+        columns->resizeSection(section, wanted);
+        columns->setSectionResizeMode(section, QHeaderView::Stretch);
+    }
+}
+
 bool is_text_widget(const QWidget *widget)
 {
     return qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QLabel *>(widget) ||
@@ -276,8 +342,10 @@ void fit_size(QWidget *widget)
     fit_fixed_size(widget);
     if (is_text_widget(widget))
         fit_minimum_size(widget);
-    if (auto *table = qobject_cast<QTableView *>(widget))
+    if (auto *table = qobject_cast<QTableView *>(widget)) {
         fit_row_height(table);
+        fit_column_labels(table);
+    }
 }
 
 // ---------------------------------------------------------------- later widgets
