@@ -453,6 +453,9 @@ QStringList cut_tables(ui::MainWindow &window, int *tables_with_rows)
                 continue;
             QStyleOptionHeader label;
             label.initFrom(header);
+            QFont bold = header->font(); // as the style sheet draws the labels
+            bold.setBold(true);
+            label.fontMetrics = QFontMetrics(bold);
             label.orientation = Qt::Horizontal;
             label.section = section;
             label.text = table->model()->headerData(section, Qt::Horizontal).toString();

@@ -274,12 +274,16 @@ int widest_section_label(const QHeaderView *header)
     const QAbstractItemModel *model = header->model();
     if (!model)
         return 0;
+    // In bold, which a style sheet may give the labels without the header's font knowing.
+    QFont bold = header->font();
+    bold.setBold(true);
     int widest = 0;
     for (int section = 0; section < header->count(); ++section) {
         if (header->isSectionHidden(section) || header->sectionResizeMode(section) == QHeaderView::ResizeToContents)
             continue;
         QStyleOptionHeader option;
         option.initFrom(header);
+        option.fontMetrics = QFontMetrics(bold);
         option.orientation = header->orientation();
         option.section = section;
         option.text = model->headerData(section, header->orientation()).toString();
