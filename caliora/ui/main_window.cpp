@@ -122,7 +122,10 @@ private:
     int needed_width() const
     {
         int width = widget() ? widget()->minimumWidth() : 0;
-        if (verticalScrollBar()->isVisibleTo(this))
+        // Before the window is shown the area has no height of its own yet, and a scroll
+        // bar it shows then would widen the window's minimum only to narrow it again. The
+        // bar is shown anew with the window, which updates the width (eventFilter).
+        if (window()->isVisible() && verticalScrollBar()->isVisibleTo(this))
             width += verticalScrollBar()->sizeHint().width();
         return width + 2 * frameWidth();
     }
