@@ -1,5 +1,6 @@
 #include "ui/health_tools_view.h"
 
+#include "ui/keyboard.h"
 #include "ui/page_header.h"
 #include "ui/table_fill.h"
 #include "utils/diagnostics.h"
@@ -140,6 +141,7 @@ HealthToolsPage::HealthToolsPage(db::Session &session, QWidget *parent)
                                                QStringLiteral("Search diseases, drugs, ICD-10 codes, antidotes..."));
     search_input = search.input;
     search_btn = search.button;
+    setup_search_field(search_input, QStringLiteral("Search health tools"));
 
     tabs = new QTabWidget;
     layout->addWidget(tabs);
@@ -166,10 +168,12 @@ void HealthToolsPage::init_tab(int index)
         headers << column.first;
 
     auto *table = new QTableWidget;
+    table->setAccessibleName(config.title); // what the tab holds
     table->setColumnCount(int(headers.size()));
     table->setHorizontalHeaderLabels(headers);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     connect(table, &QTableWidget::itemDoubleClicked, this, &HealthToolsPage::show_detail_view);
+    open_current_row_on_return(table);
     this->*config.table = table;
     tabs->addTab(table, config.title);
 }

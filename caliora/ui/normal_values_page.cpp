@@ -1,5 +1,6 @@
 #include "ui/normal_values_page.h"
 
+#include "ui/keyboard.h"
 #include "ui/page_header.h"
 #include "ui/table_fill.h"
 #include "utils/diagnostics.h"
@@ -79,8 +80,10 @@ NormalValuesPage::NormalValuesPage(db::Session &session, QWidget *parent)
                                                QStringLiteral("Search tests, categories, groups..."));
     search_input = search.input;
     search_btn = search.button;
+    setup_search_field(search_input, QStringLiteral("Search normal values"));
 
     table = new QTableWidget;
+    table->setAccessibleName(QStringLiteral("Normal values"));
     table->setColumnCount(int(columns.size()));
     QStringList headers;
     for (const auto &column : columns)
@@ -89,6 +92,7 @@ NormalValuesPage::NormalValuesPage(db::Session &session, QWidget *parent)
     for (int i = 0; i < int(columns.size()); ++i)
         table->horizontalHeader()->setSectionResizeMode(i, columns[i].mode);
     connect(table, &QTableWidget::itemDoubleClicked, this, &NormalValuesPage::show_detail_view);
+    open_current_row_on_return(table);
     layout->addWidget(table);
 
     connect(search_input, &QLineEdit::textChanged, this, &NormalValuesPage::handle_search);
