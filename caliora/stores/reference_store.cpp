@@ -246,7 +246,9 @@ Result<ReferenceRows> ReferenceStore::search(HealthDomain domain, const QString 
         }
         // Values by position rather than name: one keystroke can bring back a hundred
         // thousand rows.
-        QList<QVariantList> rows = m_session.search_values(table, spec.searched, text);
+        // In table order also where an index served the search, so that the rows and their
+        // order are the same with and without the optional trigram indexes.
+        QList<QVariantList> rows = m_session.search_values_in_table_order(table, spec.searched, text);
         result.m_rows.reserve(rows.size());
         result.m_shown.reserve(rows.size());
         for (QVariantList &row : rows) {
@@ -264,6 +266,29 @@ Result<ReferenceRows> ReferenceStore::search(HealthDomain domain, const QString 
     });
 }
 
+QStringList ReferenceStore::normal_values_searched_columns()
+{
+    return {QStringLiteral("analyte"), QStringLiteral("category"), QStringLiteral("sex_or_group"),
+            QStringLiteral("medical_condition")};
+}
+
+QList<db::SearchedColumn> ReferenceStore::server_searched_columns()
+{
+    QList<db::SearchedColumn> columns;
+    const auto add = [&](const db::Table &table, const QStringList &names) {
+        for (const QString &name : names) {
+            const auto same = [&](const db::SearchedColumn &c) { return c.table == &table && c.column == name; };
+            if (std::none_of(columns.cbegin(), columns.cend(), same))
+                columns.append({&table, name});
+        }
+    };
+    for (const HealthDomain domain : {HealthDomain::Diseases, HealthDomain::Icd10Codes, HealthDomain::Drugs,
+                                      HealthDomain::Antidotes, HealthDomain::NormalValues})
+        add(table_of(domain), searched_columns(domain));
+    add(db::MedicalNormalRange::table(), normal_values_searched_columns());
+    return columns;
+}
+
 Result<std::optional<QVariantMap>> ReferenceStore::find_values(HealthDomain domain, qint64 id)
 {
     return read([&] { return m_session.get_row(table_of(domain), id); });
@@ -275,8 +300,11 @@ Result<QList<db::MedicalNormalRange>> ReferenceStore::normal_values(const QStrin
         std::optional<LikePattern> pattern;
         if (m_session.dialect() == db::Dialect::SQLite)
             pattern = LikePattern::contains(text);
-        if (!pattern)
-            return m_session.search<db::MedicalNormalRange>(range_search_columns(), text, range_order());
+        if (!pattern) {
+            return m_session.search<db::MedicalNormalRange>(
+                normal_values_searched_columns(), text,
+                {{QStringLiteral("category")}, {QStringLiteral("analyte")}, db::OrderBy::table_order()});
+        }
 
         const db::Table &table = db::MedicalNormalRange::table();
         QList<int> every_column;
