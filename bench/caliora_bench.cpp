@@ -2,11 +2,14 @@
 // notes list, and the formatter, formulas and conversions, on one or more databases, and
 // prints one table of medians.
 //
-//   caliora-bench --database NAME=FILE [--database NAME=FILE ...] [--runs N]
-//                 [--startup-runs N] [--benchmark_filter=REGEX ...]
+//   caliora-bench --database NAME=FILE [--database NAME=FILE ...] [--postgresql NAME]
+//                 [--runs N] [--startup-runs N] [--benchmark_filter=REGEX ...]
 //
 // Each database file is copied into a temporary folder first, so that nothing here can
-// change it. Start-up runs the program's own start-up path (bench/startup_caliora.cpp)
+// change it. --postgresql NAME measures the PostgreSQL database that the settings store
+// selects twice: as NAME without the optional trigram indexes (database/search_indexes.h)
+// and as NAME-trgm with them; it drops and creates them itself, so it is meant for a
+// throwaway database (scripts/bench.sh starts a cluster for it). Start-up runs the program's own start-up path (bench/startup_caliora.cpp)
 // from a copy laid out as an installed bundle with that database, next to a Qt Widgets
 // window that does nothing (bench/startup_minimal.cpp), as child processes; everything
 // else runs in this process, on the pages of one main window shown under the platform the
@@ -16,7 +19,9 @@
 
 #include "database/data_store.h"
 #include "database/records.h"
+#include "database/search_indexes.h"
 #include "ready_probe.h"
+#include "stores/reference_store.h"
 #include "ui/application.h"
 #include "ui/health_tools_view.h"
 #include "ui/main_window.h"
@@ -139,32 +144,67 @@ private:
 // ---------------------------------------------------------------------------------------
 // One database under test
 
+struct Database;
+std::vector<std::unique_ptr<Database>> &databases();
+
 struct Database
 {
     std::string name;
-    QString source;
+    QString source;          // the SQLite file; empty for the settings' PostgreSQL database
+    bool postgres = false;
+    bool trigramIndexes = false; // PostgreSQL: measured with the optional trigram indexes
     std::unique_ptr<QTemporaryDir> folder;
     QString bundle;   // a folder in the packaged layout: probe executable, style sheet, database
-    QString database; // the copy in the bundle
+    QString database; // the copy in the bundle (SQLite)
     std::unique_ptr<db::Engine> engine;
     std::unique_ptr<db::Session> session;
     std::unique_ptr<ui::MainWindow> window;
 
-    // The main window with its nine pages, built and shown once.
+    db::ConnectionTarget target() const
+    {
+        if (postgres)
+            return db::build_connection_target();
+        db::ConnectionTarget target;
+        target.dialect = db::Dialect::SQLite;
+        target.sqlitePath = database;
+        target.url = QStringLiteral("sqlite:///") + database;
+        return target;
+    }
+
+    // The main window with its nine pages, built and shown once; on PostgreSQL with the
+    // trigram indexes made or dropped first, as this column wants them.
     ui::MainWindow &mainWindow()
     {
+        applyIndexes();
         if (!window) {
-            db::ConnectionTarget target;
-            target.dialect = db::Dialect::SQLite;
-            target.sqlitePath = database;
-            target.url = QStringLiteral("sqlite:///") + database;
-            engine = std::make_unique<db::Engine>(target);
+            engine = std::make_unique<db::Engine>(target());
             session = std::make_unique<db::Session>(*engine);
             window = std::make_unique<ui::MainWindow>(*session);
             window->show();
             settle();
         }
         return *window;
+    }
+
+private:
+    void applyIndexes()
+    {
+        // The indexes' state in the one PostgreSQL database, unknown until first set.
+        static std::optional<bool> present;
+        if (!postgres || present == trigramIndexes)
+            return;
+        // Dropping an index waits for every open transaction on its table; a window's session
+        // holds one only while a write is pending, which no case should leave behind.
+        for (const auto &other : databases()) {
+            if (other->session)
+                other->session->rollback();
+        }
+        db::Engine admin(target());
+        if (trigramIndexes)
+            db::create_search_indexes(admin, stores::ReferenceStore::server_searched_columns());
+        else
+            db::drop_search_indexes(admin);
+        present = trigramIndexes;
     }
 };
 
@@ -192,18 +232,22 @@ struct ChildRun
     std::string problem;
 };
 
+// With `settingsFolder` empty the child reads the settings this process reads (the
+// PostgreSQL database measured); otherwise those of that folder.
 std::vector<std::string> childEnvironment(const QString &settingsFolder)
 {
     std::vector<std::string> env;
     for (char **e = environ; *e; ++e) {
         const std::string entry(*e);
-        if (entry.rfind("QT_QPA_PLATFORM=", 0) == 0 || entry.rfind("XDG_CONFIG_HOME=", 0) == 0)
+        if (entry.rfind("QT_QPA_PLATFORM=", 0) == 0
+            || (!settingsFolder.isEmpty() && entry.rfind("XDG_CONFIG_HOME=", 0) == 0))
             continue;
         env.push_back(entry);
     }
     env.push_back("QT_QPA_PLATFORM=offscreen");
     // Empty settings: the program takes the SQLite file of its bundle.
-    env.push_back("XDG_CONFIG_HOME=" + settingsFolder.toStdString());
+    if (!settingsFolder.isEmpty())
+        env.push_back("XDG_CONFIG_HOME=" + settingsFolder.toStdString());
     return env;
 }
 
@@ -273,7 +317,7 @@ ChildRun runChild(const QString &program, const std::vector<std::string> &enviro
 void benchStartup(benchmark::State &state, Database *database)
 {
     QTemporaryDir settings;
-    const std::vector<std::string> env = childEnvironment(settings.path());
+    const std::vector<std::string> env = childEnvironment(database->postgres ? QString() : settings.path());
     const QString app = QDir(database->bundle).filePath(QStringLiteral("bench_startup_caliora"));
     for (auto _ : state) {
         // Back to back in each run, so that both see the same state of the machine.
@@ -375,6 +419,33 @@ void benchHealthToolsReread(benchmark::State &state, Database *database, QString
     }
     state.counters["rows"] = totalRows({page.disease_table, page.icd_table, page.drug_table,
                                         page.antidote_table, page.normal_values_table});
+}
+
+// The five searches of a Health Tools keystroke through the store alone, with no page: the
+// database's share of the keystroke (the server's and the driver's on PostgreSQL).
+void benchHealthToolsQueries(benchmark::State &state, Database *database, QString text)
+{
+    database->mainWindow(); // the session, and the trigram indexes as this column wants them
+    stores::ReferenceStore store(*database->session);
+    const QList<stores::HealthDomain> domains{stores::HealthDomain::Diseases, stores::HealthDomain::Icd10Codes,
+                                              stores::HealthDomain::Drugs, stores::HealthDomain::Antidotes,
+                                              stores::HealthDomain::NormalValues};
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        rows = 0;
+        const Stopwatch watch;
+        for (const stores::HealthDomain domain : domains) {
+            const auto found =
+                store.search(domain, text, stores::ReferenceStore::table_of(domain).columnNames());
+            if (!found.ok()) {
+                state.SkipWithError(found.error().toStdString().c_str());
+                return;
+            }
+            rows += found->size();
+        }
+        watch.stop(state);
+    }
+    state.counters["rows"] = double(rows);
 }
 
 void benchNormalValues(benchmark::State &state, Database *database, QString before, QString text)
@@ -670,22 +741,33 @@ void pageCase(Database *database, const std::string &key, const std::string &lab
 
 void registerDatabaseCases(Database *database, int runs, int startupRuns)
 {
-    addCase("startup", "Start-up", CaseKind::Startup);
-    benchmark::RegisterBenchmark((database->name + "/startup").c_str(),
-                                 [=](benchmark::State &state) { benchStartup(state, database); })
-        ->Iterations(1)
-        ->Repetitions(startupRuns)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->ReportAggregatesOnly(true);
+    // Start-up reads no search: the indexes cannot change it.
+    if (!database->trigramIndexes) {
+        addCase("startup", "Start-up", CaseKind::Startup);
+        benchmark::RegisterBenchmark((database->name + "/startup").c_str(),
+                                     [=](benchmark::State &state) { benchStartup(state, database); })
+            ->Iterations(1)
+            ->Repetitions(startupRuns)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->ReportAggregatesOnly(true);
+    }
 
     // A clinician typing "anemia": the one-letter text matches most rows of every table.
-    pageCase(database, "health_tools/a_reread", "Health Tools keystroke \"a\", tables read again", runs,
-             benchHealthToolsReread, QStringLiteral("a"));
+    // Only SQLite keeps copies of the tables to read again.
+    if (!database->postgres) {
+        pageCase(database, "health_tools/a_reread", "Health Tools keystroke \"a\", tables read again", runs,
+                 benchHealthToolsReread, QStringLiteral("a"));
+    }
     for (const char *text : {"a", "an", "ane", "anemia"}) {
         const std::string t(text);
         pageCase(database, "health_tools/" + t, "Health Tools keystroke \"" + t + "\"", runs, benchHealthTools,
                  QString::fromUtf8(text));
+    }
+    for (const char *text : {"a", "ane", "anemia"}) {
+        const std::string t(text);
+        pageCase(database, "health_tools_query/" + t, "Health Tools queries only \"" + t + "\"", runs,
+                 benchHealthToolsQueries, QString::fromUtf8(text));
     }
     struct Search
     {
@@ -748,10 +830,17 @@ void registerPerCallCases(int runs)
     }
 }
 
-// Copies the database and lays out a bundle that the start-up probe runs from.
+// Copies the database and lays out a bundle that the start-up probe runs from (without a
+// database file for PostgreSQL, which the settings select).
 bool prepareDatabase(Database &database)
 {
-    if (!QFileInfo(database.source).isFile()) {
+    if (database.postgres) {
+        if (db::build_connection_target().dialect != db::Dialect::PostgreSQL) {
+            std::fprintf(stderr, "caliora-bench: --postgresql %s: the settings store does not select PostgreSQL\n",
+                         database.name.c_str());
+            return false;
+        }
+    } else if (!QFileInfo(database.source).isFile()) {
         std::fprintf(stderr, "caliora-bench: no database at %s\n", qPrintable(database.source));
         return false;
     }
@@ -759,13 +848,14 @@ bool prepareDatabase(Database &database)
     database.bundle = database.folder->filePath(QStringLiteral("bundle"));
     database.database = QDir(database.bundle).filePath(QStringLiteral("emr_local.db"));
     QDir().mkpath(database.bundle + QStringLiteral("/styles"));
-    return copyFile(database.source, database.database)
+    return (database.postgres || copyFile(database.source, database.database))
         && copyFile(QStringLiteral(CALIORA_BENCH_STYLE_SHEET), database.bundle + QStringLiteral("/styles/modern.qss"))
         && copyFile(QStringLiteral(CALIORA_BENCH_STARTUP_APP), database.bundle + QStringLiteral("/bench_startup_caliora"));
 }
 
 const char *const kUsage =
-    "usage: caliora-bench --database NAME=FILE [--database NAME=FILE ...] [--runs N] [--startup-runs N]\n"
+    "usage: caliora-bench --database NAME=FILE [--database NAME=FILE ...] [--postgresql NAME]\n"
+    "                     [--runs N] [--startup-runs N]\n"
     "                     [Google Benchmark options, e.g. --benchmark_filter=REGEX]\n";
 
 } // namespace
@@ -790,6 +880,15 @@ int main(int argc, char *argv[])
             database->name = argument.substr(0, equals);
             database->source = QString::fromStdString(argument.substr(equals + 1));
             databases().push_back(std::move(database));
+        } else if (arg == "--postgresql" && hasValue) {
+            const std::string name(argv[++i]);
+            for (const bool indexes : {false, true}) {
+                auto database = std::make_unique<Database>();
+                database->name = indexes ? name + "-trgm" : name;
+                database->postgres = true;
+                database->trigramIndexes = indexes;
+                databases().push_back(std::move(database));
+            }
         } else if (arg == "--runs" && hasValue) {
             runs = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--startup-runs" && hasValue) {

@@ -6,7 +6,8 @@
 //       an existing file is left alone and the run fails).
 //   caliora-generate-large-db --settings
 //       Fills the database that the settings store selects (PostgreSQL or SQLite), creating
-//       missing tables; refuses a database whose tables already hold rows.
+//       missing tables; refuses a database whose tables already hold rows. PostgreSQL's
+//       statistics are brought up to date at the end.
 //
 // The content is the same on every run (fixed seed, own generator, no platform random
 // distributions), shaped like the real data: dotted ICD-10 codes with a category, billable
@@ -740,6 +741,13 @@ void fill(db::Engine &engine)
     } catch (...) {
         database.rollback();
         throw;
+    }
+    // The server's planner would otherwise guess at the new tables' contents until its
+    // background analyse comes round, and the first measurements would differ from the rest.
+    if (engine.dialect() == db::Dialect::PostgreSQL) {
+        QSqlQuery analyse(database);
+        if (!analyse.exec(QStringLiteral("ANALYZE")))
+            throw db::DatabaseError(analyse.lastError().text().simplified());
     }
 }
 

@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in Release, makes the two databases they run on (kept in the build
-# folder and remade only when their sources change), and prints one table of medians:
-#   shipped  the reference data of data/*.csv, built as the bundle's database is
-#   large    the synthetic database of bench/generate_large_db.cpp (74,000 ICD-10 codes,
-#            20,000 drugs, ... 10,000 notes)
+# Builds the benchmarks in Release, makes the databases they run on (the SQLite files kept
+# in the build folder and remade only when their sources change), and prints one table of
+# medians:
+#   shipped        the reference data of data/*.csv, built as the bundle's database is
+#   large          the synthetic database of bench/generate_large_db.cpp (74,000 ICD-10
+#                  codes, 20,000 drugs, ... 10,000 notes)
+#   pg-large       the same rows in PostgreSQL, in a throwaway cluster on loopback that this
+#                  script starts and stops (scripts/pg-test-cluster.sh)
+#   pg-large-trgm  the same database with the optional trigram indexes
 # Environment: CALIORA_BENCH_BUILD_DIR (default build-bench), CALIORA_BENCH_RUNS (runs per
-# case, default 15). Further arguments go to caliora-bench, e.g. --benchmark_filter=notes
+# case, default 15), CALIORA_BENCH_POSTGRESQL=0 to leave PostgreSQL out. Further arguments
+# go to caliora-bench, e.g. --benchmark_filter=notes
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${CALIORA_BENCH_BUILD_DIR:-$root/build-bench}
@@ -45,6 +50,35 @@ if [ ! -f "$large" ] || [ "$build/bench/caliora-generate-large-db" -nt "$large" 
   "$build/bench/caliora-generate-large-db" --output "$large"
 fi
 databases+=(--database "large=$large")
+
+# PostgreSQL: a new cluster each run, filled by the generator through settings of its own.
+if [ "${CALIORA_BENCH_POSTGRESQL:-1}" != 0 ]; then
+  cluster=$(mktemp -d /tmp/caliora-bench-pg.XXXXXX)
+  settings=$(mktemp -d /tmp/caliora-bench-settings.XXXXXX)
+  trap '"$root/scripts/pg-test-cluster.sh" stop "$cluster"; rm -rf "$settings"' EXIT
+  # A port of its own, also where the test cluster's variables are set.
+  pg_env=$(CALIORA_TEST_PG_PORT= "$root/scripts/pg-test-cluster.sh" start "$cluster")
+  pg_port=$(sed -n 's/^CALIORA_TEST_PG_PORT=//p' <<<"$pg_env")
+  pg_password=$(sed -n 's/^CALIORA_TEST_PG_PASSWORD=//p' <<<"$pg_env")
+  # Over the cluster's socket, where the superuser needs no password.
+  psql_as_owner=(psql -X -q -h "$cluster" -p "$pg_port" -U postgres -d postgres -v ON_ERROR_STOP=1)
+  if [ "$(id -u)" -eq 0 ]; then psql_as_owner=(runuser -u postgres -- "${psql_as_owner[@]}"); fi
+  "${psql_as_owner[@]}" -c "CREATE DATABASE caliora_bench"
+  mkdir -p "$settings/Solvantra"
+  (umask 077; cat > "$settings/Solvantra/SolvantraDesktop.conf" <<EOF
+[General]
+db_type=postgresql
+pg_host=127.0.0.1
+pg_port=$pg_port
+pg_user=postgres
+pg_password=$pg_password
+pg_dbname=caliora_bench
+EOF
+  )
+  export XDG_CONFIG_HOME="$settings"
+  "$build/bench/caliora-generate-large-db" --settings
+  databases+=(--postgresql pg-large)
+fi
 
 echo "Running caliora-bench (${runs} runs per case; progress on standard error)..." >&2
 QT_QPA_PLATFORM=offscreen "$build/bench/caliora-bench" "${databases[@]}" \

@@ -8,6 +8,9 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
   libgl-dev libicu-dev
   sqlite3
+  # The server for the test and bench clusters. Its pg_trgm extension (the optional search
+  # indexes) ships in postgresql-15 itself: Debian's postgresql-contrib-15 is only a name
+  # that package provides.
   postgresql postgresql-client
   xvfb xauth
   fonts-dejavu-core fonts-noto-color-emoji

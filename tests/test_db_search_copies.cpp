@@ -239,7 +239,8 @@ private slots:
             QString expected_error;
             try {
                 expected = session.search<db::MedicalNormalRange>(
-                    {"analyte", "category", "sex_or_group", "medical_condition"}, needle, {{"category"}, {"analyte"}});
+                    {"analyte", "category", "sex_or_group", "medical_condition"}, needle,
+                    {{"category"}, {"analyte"}, db::OrderBy::table_order()});
             } catch (const db::DatabaseError &error) {
                 expected_error = error.text();
             }

@@ -2,14 +2,22 @@
 // measured on what the shipped style sheet draws in the dark and the light theme.
 
 #include "support/accessibility_checks.h"
+#include "support/detail_dialog_probe.h"
 #include "support/test_support.h"
 
+#include "stores/notes_store.h"
 #include "ui/calculators_page.h"
 #include "ui/dashboard.h"
 #include "ui/detail_dialog.h"
 #include "ui/focus_ring.h"
+#include "ui/health_tools_view.h"
 #include "ui/keyboard.h"
+#include "ui/main_window.h"
+#include "ui/medical_abbr_view.h"
 #include "ui/medical_converter_view.h"
+#include "ui/medical_german_view.h"
+#include "ui/normal_values_page.h"
+#include "ui/notes_view.h"
 #include "ui/settings_page.h"
 #include "utils/resource_utils.h"
 
@@ -234,10 +242,91 @@ struct PageSession
 };
 
 using PageMaker = std::function<QWidget *(db::Session &)>;
+// The page's search field.
+using SearchFieldOf = std::function<QLineEdit *(QWidget *)>;
+
+template <class Page> PageMaker maker()
+{
+    return [](db::Session &session) { return new Page(session); };
+}
+
+template <class Page, class Field> SearchFieldOf field(Field *Page::*member)
+{
+    return [member](QWidget *page) { return static_cast<Page *>(page)->*member; };
+}
+
+QString accessible_name(QWidget *widget)
+{
+    return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+}
+
+// Two rows in every table that opens a row, each found by the search "Zeta", so that a
+// key that opened the first row instead of the current one shows.
+void add_two_rows_each(db::Session &session)
+{
+    for (const QString &suffix : {u"A"_s, u"B"_s}) {
+        db::Disease disease;
+        disease.name = u"Zeta disease "_s + suffix;
+        session.add(disease);
+        db::ICD10Code code;
+        code.code = u"Z9"_s + suffix;
+        code.description = u"Zeta code "_s + suffix;
+        session.add(code);
+        db::Drug drug;
+        drug.name = u"Zeta drug "_s + suffix;
+        session.add(drug);
+        db::Antidote antidote;
+        antidote.poison = u"Zeta poison "_s + suffix;
+        session.add(antidote);
+        db::MedicalNormalRange range;
+        range.analyte = u"Zeta analyte "_s + suffix;
+        range.specimen = u"Serum"_s;
+        session.add(range);
+        db::MedicalGerman german;
+        german.german_term = u"Zeta Begriff "_s + suffix;
+        german.english_term = u"Zeta term "_s + suffix;
+        session.add(german);
+    }
+    session.commit();
+}
+
+// The item view under `page` that assistive technology knows by `name`.
+QAbstractItemView *view_named(QWidget *page, const QString &name)
+{
+    for (QAbstractItemView *view : page->findChildren<QAbstractItemView *>()) {
+        if (view->accessibleName() == name)
+            return view;
+    }
+    return nullptr;
+}
+
+// Brings forward the tab that holds `widget`, where one does.
+void show_tab_of(QWidget *widget)
+{
+    for (QWidget *child = widget; child->parentWidget(); child = child->parentWidget()) {
+        if (auto *tabs = qobject_cast<QTabWidget *>(child->parentWidget()->parentWidget());
+            tabs && tabs->indexOf(child) >= 0)
+            tabs->setCurrentWidget(child);
+    }
+}
+
+// The row of `view` with a cell that reads `text`, or -1.
+int row_reading(const QAbstractItemView *view, const QString &text)
+{
+    const QAbstractItemModel *model = view->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        for (int column = 0; column < model->columnCount(); ++column) {
+            if (model->index(row, column).data().toString() == text)
+                return row;
+        }
+    }
+    return -1;
+}
 
 } // namespace
 
 Q_DECLARE_METATYPE(PageMaker)
+Q_DECLARE_METATYPE(SearchFieldOf)
 
 class TestGuiAccessibility : public QObject
 {
@@ -305,6 +394,11 @@ private slots:
             [](db::Session &s) { return new ui::MedicalConverterView(s); });
         QTest::newRow("settings") << PageMaker([](db::Session &s) { return new ui::SettingsPage(s); });
         QTest::newRow("dashboard") << PageMaker([](db::Session &s) { return new ui::DashboardPage(s); });
+        QTest::newRow("health tools") << maker<ui::HealthToolsPage>();
+        QTest::newRow("normal values") << maker<ui::NormalValuesPage>();
+        QTest::newRow("abbreviations") << maker<ui::MedicalAbbrView>();
+        QTest::newRow("German") << maker<ui::MedicalGermanView>();
+        QTest::newRow("notes") << maker<ui::NotesPage>();
     }
 
     void pagesNameEveryInteractiveWidget()
@@ -313,6 +407,65 @@ private slots:
         PageSession session;
         std::unique_ptr<QWidget> page(make(*session.session));
         CALIORA_VERIFY_ALL_NAMED(page.get());
+    }
+
+    // The whole window, every page in it, the sidebar and the scroll areas included.
+    void mainWindowNamesEveryInteractiveWidget()
+    {
+        PageSession session;
+        ui::MainWindow window(*session.session);
+        CALIORA_VERIFY_ALL_NAMED(&window);
+    }
+
+    // Each search field is named after what it searches and Escape clears it; each table
+    // (of whatever item view class) is named after what it holds.
+    void searchFieldsAndTablesNamed_data()
+    {
+        QTest::addColumn<PageMaker>("make");
+        QTest::addColumn<SearchFieldOf>("searchField");
+        QTest::addColumn<QString>("searchName");
+        QTest::addColumn<QStringList>("tableNames");
+        QTest::newRow("health tools")
+            << maker<ui::HealthToolsPage>() << field(&ui::HealthToolsPage::search_input)
+            << u"Search health tools"_s
+            << QStringList{u"Diseases"_s, u"ICD-10"_s, u"Drugs"_s, u"Antidotes"_s, u"Normal Values"_s};
+        QTest::newRow("normal values")
+            << maker<ui::NormalValuesPage>() << field(&ui::NormalValuesPage::search_input)
+            << u"Search normal values"_s << QStringList{u"Normal values"_s};
+        QTest::newRow("abbreviations")
+            << maker<ui::MedicalAbbrView>() << field(&ui::MedicalAbbrView::search_input)
+            << u"Search abbreviations"_s << QStringList{u"Abbreviations"_s};
+        QTest::newRow("German") << maker<ui::MedicalGermanView>()
+                                << field(&ui::MedicalGermanView::search_input) << u"Search German terms"_s
+                                << QStringList{u"German terms"_s};
+        QTest::newRow("notes") << maker<ui::NotesPage>() << field(&ui::NotesPage::search_bar)
+                               << u"Search notes"_s << QStringList{u"Notes"_s};
+    }
+
+    void searchFieldsAndTablesNamed()
+    {
+        QFETCH(PageMaker, make);
+        QFETCH(SearchFieldOf, searchField);
+        QFETCH(QString, searchName);
+        QFETCH(QStringList, tableNames);
+        PageSession session;
+        std::unique_ptr<QWidget> page(make(*session.session));
+        QLineEdit *search = searchField(page.get());
+        QCOMPARE(accessible_name(search), searchName);
+        QTest::keyClicks(search, u"ab"_s);
+        QCOMPARE(search->text(), u"ab"_s);
+        QTest::keyClick(search, Qt::Key_Escape);
+        QCOMPARE(search->text(), QString());
+
+        QStringList names;
+        for (QAbstractItemView *view : page->findChildren<QAbstractItemView *>()) {
+            // Not a table's headers, which it presents itself, nor a drop-down's pop-up list.
+            if (!qobject_cast<QAbstractItemView *>(view->parentWidget()) && view->window() == page.get())
+                names << accessible_name(view);
+        }
+        names.sort();
+        tableNames.sort();
+        QCOMPARE(names, tableNames);
     }
 
     // The names assistive technology reads for widgets whose label alone would not do.
@@ -572,6 +725,99 @@ private slots:
         }
         units->hidePopup();
         QVERIFY2(brightest < 128, qPrintable(QString::number(brightest)));
+    }
+
+    // Return or Enter on a reference table opens the detail dialog of its current row, the
+    // one a double-click on that row opens, whichever cell of the row is current.
+    void returnOpensTheCurrentRow_data()
+    {
+        QTest::addColumn<PageMaker>("make");
+        QTest::addColumn<SearchFieldOf>("searchField");
+        QTest::addColumn<QString>("tableName");
+        QTest::addColumn<QString>("rowText");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("title");
+        const auto health = maker<ui::HealthToolsPage>();
+        const auto health_search = field(&ui::HealthToolsPage::search_input);
+        QTest::newRow("diseases") << health << health_search << u"Diseases"_s << u"Zeta disease B"_s
+                                  << int(Qt::Key_Return) << u"Disease Details"_s;
+        QTest::newRow("ICD-10, keypad Enter") << health << health_search << u"ICD-10"_s << u"Z9B"_s
+                                              << int(Qt::Key_Enter) << u"ICD-10 Details"_s;
+        QTest::newRow("drugs") << health << health_search << u"Drugs"_s << u"Zeta drug B"_s
+                               << int(Qt::Key_Return) << u"Drug Details"_s;
+        QTest::newRow("antidotes") << health << health_search << u"Antidotes"_s << u"Zeta poison B"_s
+                                   << int(Qt::Key_Return) << u"Antidote Details"_s;
+        QTest::newRow("health tools normal values")
+            << health << health_search << u"Normal Values"_s << u"Zeta analyte B"_s << int(Qt::Key_Return)
+            << u"Normal Value Details"_s;
+        QTest::newRow("normal values page")
+            << maker<ui::NormalValuesPage>() << field(&ui::NormalValuesPage::search_input)
+            << u"Normal values"_s << u"Zeta analyte B"_s << int(Qt::Key_Return) << u"Normal Value Details"_s;
+        QTest::newRow("German") << maker<ui::MedicalGermanView>()
+                                << field(&ui::MedicalGermanView::search_input) << u"German terms"_s
+                                << u"Zeta Begriff B"_s << int(Qt::Key_Enter)
+                                << u"Medical German Term Details"_s;
+    }
+
+    void returnOpensTheCurrentRow()
+    {
+        QFETCH(PageMaker, make);
+        QFETCH(SearchFieldOf, searchField);
+        QFETCH(QString, tableName);
+        QFETCH(QString, rowText);
+        QFETCH(int, key);
+        QFETCH(QString, title);
+        PageSession session;
+        add_two_rows_each(*session.session);
+        std::unique_ptr<QWidget> page(make(*session.session));
+        page->show();
+        QVERIFY(QTest::qWaitForWindowActive(page.get()));
+        QLineEdit *search = searchField(page.get());
+        search->setText(u"Zeta"_s);
+        QTRY_VERIFY(view_named(page.get(), tableName) &&
+                    view_named(page.get(), tableName)->model()->rowCount() == 2);
+        QAbstractItemView *view = view_named(page.get(), tableName);
+        const int row = row_reading(view, rowText);
+        QVERIFY(row >= 0);
+        show_tab_of(view);
+        view->setFocus(Qt::TabFocusReason);
+        QVERIFY(view->hasFocus());
+
+        // With no current row the key opens nothing.
+        view->setCurrentIndex(QModelIndex());
+        QVERIFY(!test::capture_detail_dialog([&] { QTest::keyClick(view, Qt::Key(key)); }));
+
+        const QAbstractItemModel *model = view->model();
+        view->setCurrentIndex(model->index(row, model->columnCount() - 1));
+        const auto shown = test::capture_detail_dialog([&] { QTest::keyClick(view, Qt::Key(key)); });
+        QVERIFY(shown);
+        QCOMPARE(shown->opened, 1);
+        QCOMPARE(shown->title, title);
+        QCOMPARE(shown->header, rowText);
+        // A modified Return is not the key that opens a row.
+        QVERIFY(
+            !test::capture_detail_dialog([&] { QTest::keyClick(view, Qt::Key(key), Qt::ShiftModifier); }));
+    }
+
+    // On the notes list, Return opens the current note in the form, as a double-click does.
+    void returnOpensTheCurrentNote()
+    {
+        PageSession session;
+        stores::NotesStore notes(*session.session);
+        QVERIFY(notes.save(std::nullopt, u"First"_s, u"one"_s).ok());
+        QVERIFY(notes.save(std::nullopt, u"Second"_s, u"two"_s).ok());
+        ui::NotesPage page(*session.session);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        const int row = row_reading(page.table, u"Second"_s);
+        QVERIFY(row >= 0);
+        page.table->setCurrentIndex(page.table->model()->index(row, 2));
+        page.table->setFocus(Qt::TabFocusReason);
+        QVERIFY(page.table->hasFocus());
+        QTest::keyClick(page.table, Qt::Key_Return);
+        QCOMPARE(page.tabs->currentWidget(), page.tab_add);
+        QCOMPARE(page.title_edit->text(), u"Second"_s);
+        QCOMPARE(page.content_edit->toPlainText(), u"two"_s);
     }
 
     // The search field helper: a name, and Escape clears the text once, then passes on.

@@ -1,3 +1,4 @@
+#include "stores/notes_store.h"
 #include "support/test_support.h"
 #include "ui/calculators_page.h"
 #include "ui/dashboard.h"
@@ -10,15 +11,22 @@
 #include "ui/notes_view.h"
 #include "ui/settings_page.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 
 using namespace caliora;
@@ -36,6 +44,35 @@ public:
         return QObject::event(event);
     }
 };
+
+const QStringList kButtonTexts{"Dashboard",      "Health Tools",  "Calculators", "Medical Abbreviations",
+                               "Medical German", "Normal Values", "Notes",       "Unit Converter",
+                               "Settings"};
+
+QString describe(const QWidget *widget)
+{
+    if (!widget)
+        return QStringLiteral("nothing");
+    return QString::fromLatin1(widget->metaObject()->className()) + QStringLiteral(" \"") +
+           QAccessible::queryAccessibleInterface(const_cast<QWidget *>(widget))->text(QAccessible::Name) +
+           QLatin1Char('"');
+}
+
+// Where the focus goes from `start` with one key pressed again and again, until it comes
+// back to `start` (which ends the list) or a generous number of presses has passed.
+QList<QWidget *> focus_walk(QWidget *start, Qt::KeyboardModifiers modifiers)
+{
+    start->setFocus(Qt::TabFocusReason);
+    QList<QWidget *> visited{start};
+    for (int i = 0; i < 300; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+        QWidget *now = QApplication::focusWidget();
+        if (now == start)
+            return visited;
+        visited << now;
+    }
+    return visited;
+}
 
 } // namespace
 
@@ -134,6 +171,244 @@ private slots:
         QCOMPARE(w.stack->currentIndex(), expected);
         for (int i = 0; i < w.nav_buttons.size(); ++i)
             QCOMPARE(w.nav_buttons[i]->isChecked(), i == expected);
+    }
+
+    // Whichever way a navigation button is triggered, its page shows and it alone is
+    // checked: the actions assistive technology offers (Toggle, the one a checkable button
+    // lists, and Press) and the keys Space, Return and Enter on the focused button. The
+    // Dashboard rows trigger the button of the page already shown.
+    void navigationByEveryTrigger_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<int>("index");
+        for (const char *trigger : {"Toggle", "Press", "Space", "Return", "Enter"}) {
+            for (int i = 0; i < kButtonTexts.size(); ++i)
+                QTest::addRow("%s %s", trigger, qPrintable(kButtonTexts[i]))
+                    << QString::fromLatin1(trigger) << i;
+        }
+    }
+    void navigationByEveryTrigger()
+    {
+        QFETCH(QString, trigger);
+        QFETCH(int, index);
+        ui::MainWindow &w = *m_window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QPushButton *button = w.nav_buttons[index];
+        QSignalSpy clicks(button, &QPushButton::clicked);
+
+        if (trigger == QLatin1String("Toggle") || trigger == QLatin1String("Press")) {
+            QAccessibleActionInterface *actions =
+                QAccessible::queryAccessibleInterface(button)->actionInterface();
+            QVERIFY(actions);
+            if (trigger == QLatin1String("Toggle")) {
+                QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+                actions->doAction(QAccessibleActionInterface::toggleAction());
+            } else {
+                actions->doAction(QAccessibleActionInterface::pressAction());
+                QTRY_COMPARE(clicks.count(), 1); // the press is animated: the click comes later
+            }
+        } else {
+            const Qt::Key key = trigger == QLatin1String("Space")    ? Qt::Key_Space
+                                : trigger == QLatin1String("Return") ? Qt::Key_Return
+                                                                     : Qt::Key_Enter;
+            button->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(button, key);
+            QCOMPARE(clicks.count(), 1);
+        }
+        QCOMPARE(w.stack->currentIndex(), index);
+        for (int i = 0; i < w.nav_buttons.size(); ++i)
+            QVERIFY2(w.nav_buttons[i]->isChecked() == (i == index), qPrintable(w.nav_buttons[i]->text()));
+    }
+
+    // Tab runs down the sidebar's buttons in their order, then through the shown page
+    // only, and back to the top; Shift+Tab runs the same way backwards.
+    void tabOrder_data()
+    {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < kButtonTexts.size(); ++i)
+            QTest::newRow(qPrintable(kButtonTexts[i])) << i;
+    }
+    void tabOrder()
+    {
+        QFETCH(int, index);
+        ui::MainWindow &w = *m_window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::mouseClick(w.nav_buttons[index], Qt::LeftButton);
+        QWidget *page = w.stack->widget(index);
+
+        const QList<QWidget *> forward = focus_walk(w.nav_buttons.first(), Qt::NoModifier);
+        QCOMPARE(QApplication::focusWidget(), w.nav_buttons.first());
+        QCOMPARE(forward.mid(0, w.nav_buttons.size()),
+                 (QList<QWidget *>(w.nav_buttons.cbegin(), w.nav_buttons.cend())));
+        for (QWidget *widget : forward.mid(w.nav_buttons.size()))
+            QVERIFY2(page->isAncestorOf(widget), qPrintable(describe(widget)));
+        // Every page but the dashboard has something to reach.
+        QCOMPARE(forward.size() > w.nav_buttons.size(), index != 0);
+
+        QList<QWidget *> backward = focus_walk(w.nav_buttons.first(), Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), w.nav_buttons.first());
+        std::reverse(backward.begin() + 1, backward.end());
+        QCOMPARE(backward, forward);
+    }
+
+    // Ctrl+F puts the focus in the shown page's search field, wherever it was, with the
+    // text selected so that typing replaces it; on the notes page from the form's tab it
+    // brings the list's tab forward. Escape then clears the field, on every page.
+    void findKeyGoesToTheSearchField_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("fromNoteForm");
+        for (const int i : {1, 2, 3, 4, 5, 6, 7})
+            QTest::newRow(qPrintable(kButtonTexts[i])) << i << false;
+        QTest::newRow("Notes, from the form's tab") << 6 << true;
+    }
+    void findKeyGoesToTheSearchField()
+    {
+        QFETCH(int, index);
+        QFETCH(bool, fromNoteForm);
+        ui::MainWindow &w = *m_window;
+        const QList<QLineEdit *> fields{nullptr,
+                                        w.health_tools_page->search_input,
+                                        w.calculators_page->search_input,
+                                        w.medical_abbr_page->search_input,
+                                        w.medical_german_page->search_input,
+                                        w.normal_values_page->search_input,
+                                        w.notes_page->search_bar,
+                                        w.medical_converter_page->search_input};
+        QLineEdit *field = fields[index];
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::mouseClick(w.nav_buttons[index], Qt::LeftButton);
+        field->setText(QStringLiteral("ab"));
+        QWidget *start = w.nav_buttons[index];
+        if (fromNoteForm) {
+            w.notes_page->tabs->setCurrentWidget(w.notes_page->tab_add);
+            start = w.notes_page->content_edit;
+        }
+        start->setFocus(Qt::TabFocusReason);
+        QVERIFY(!field->isVisible() || !field->hasFocus());
+
+        QTest::keySequence(start, QKeySequence(Qt::CTRL | Qt::Key_F));
+        QVERIFY2(field->hasFocus(), qPrintable(describe(QApplication::focusWidget())));
+        QVERIFY(field->isVisible());
+        QCOMPARE(field->selectedText(), QStringLiteral("ab"));
+        QCOMPARE(w.stack->currentIndex(), index);
+
+        // Pressed again in the field, it selects the text once more.
+        field->deselect();
+        QTest::keySequence(field, QKeySequence(Qt::CTRL | Qt::Key_F));
+        QCOMPARE(field->selectedText(), QStringLiteral("ab"));
+
+        // Escape, there, empties it.
+        QTest::keyClick(field, Qt::Key_Escape);
+        QCOMPARE(field->text(), QString());
+    }
+
+    // Where the page has no search field the key leaves the focus where it was.
+    void findKeyWithoutSearchField_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::newRow("Dashboard") << 0;
+        QTest::newRow("Settings") << 8;
+    }
+    void findKeyWithoutSearchField()
+    {
+        QFETCH(int, index);
+        ui::MainWindow &w = *m_window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::mouseClick(w.nav_buttons[index], Qt::LeftButton);
+        w.nav_buttons[index]->setFocus(Qt::TabFocusReason);
+        QTest::keySequence(w.nav_buttons[index], QKeySequence(Qt::CTRL | Qt::Key_F));
+        QCOMPARE(QApplication::focusWidget(), w.nav_buttons[index]);
+        QCOMPARE(w.stack->currentIndex(), index);
+    }
+
+    // Ctrl+N, from any page, shows an empty note form with the title field focused, as
+    // "Clear / New" would; the keys then write the note and Ctrl+S saves it.
+    void newNoteAndSaveByKeys_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("editing");
+        QTest::newRow("from the dashboard") << 0 << false;
+        QTest::newRow("from the converter") << 7 << false;
+        QTest::newRow("from the notes list") << 6 << false;
+        QTest::newRow("while a note is in the form") << 6 << true;
+    }
+    void newNoteAndSaveByKeys()
+    {
+        QFETCH(int, index);
+        QFETCH(bool, editing);
+        ui::MainWindow &w = *m_window;
+        ui::NotesPage &notes = *w.notes_page;
+        stores::NotesStore store(*m_session);
+        if (editing) {
+            QVERIFY(store.save(std::nullopt, QStringLiteral("Rounds"), QStringLiteral("bed 4")).ok());
+            notes.load_notes_table();
+            notes.load_note_for_edit(store.list()->first().id.value());
+            QCOMPARE(notes.save_btn->text(), QStringLiteral("Update Note"));
+        }
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::mouseClick(w.nav_buttons[index], Qt::LeftButton);
+        if (!editing)
+            notes.title_edit->setText(QStringLiteral("left over"));
+
+        QTest::keySequence(w.nav_buttons[index], QKeySequence(Qt::CTRL | Qt::Key_N));
+        QCOMPARE(w.stack->currentWidget(), &notes);
+        for (int i = 0; i < w.nav_buttons.size(); ++i)
+            QCOMPARE(w.nav_buttons[i]->isChecked(), w.nav_buttons[i] == w.btn_notes);
+        QCOMPARE(notes.tabs->currentWidget(), notes.tab_add);
+        QCOMPARE(notes.current_note_id, std::nullopt);
+        QCOMPARE(notes.title_edit->text(), QString());
+        QCOMPARE(notes.content_edit->toPlainText(), QString());
+        QCOMPARE(notes.save_btn->text(), QStringLiteral("Save Note"));
+        QCOMPARE(QApplication::focusWidget(), notes.title_edit);
+
+        QTest::keyClicks(notes.title_edit, QStringLiteral("Ward visit"));
+        QTest::keyClick(notes.title_edit, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), notes.content_edit);
+        QTest::keyClicks(notes.content_edit, QStringLiteral("BP 120/80"));
+        QTest::keySequence(notes.content_edit, QKeySequence(Qt::CTRL | Qt::Key_S));
+
+        const auto boxes = ui::dialogs::take_shown_boxes();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, QStringLiteral("Note saved successfully."));
+        const auto stored = store.list();
+        QVERIFY(stored.ok());
+        QCOMPARE(stored->size(), editing ? 2 : 1);
+        QCOMPARE(stored->first().title, QStringLiteral("Ward visit"));
+        QCOMPARE(stored->first().content, QStringLiteral("BP 120/80"));
+        if (editing)
+            QCOMPARE(stored->last().content, QStringLiteral("bed 4"));
+        QCOMPARE(notes.tabs->currentWidget(), notes.tab_view);
+    }
+
+    // Ctrl+S saves only the form on screen: not from another page, not from the list.
+    void saveKeyOnlyOnTheNoteForm_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("formTab");
+        QTest::newRow("another page") << 0 << true;
+        QTest::newRow("the notes list") << 6 << false;
+    }
+    void saveKeyOnlyOnTheNoteForm()
+    {
+        QFETCH(int, index);
+        QFETCH(bool, formTab);
+        ui::MainWindow &w = *m_window;
+        ui::NotesPage &notes = *w.notes_page;
+        notes.tabs->setCurrentWidget(formTab ? notes.tab_add : notes.tab_view);
+        notes.title_edit->setText(QStringLiteral("Draft"));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::mouseClick(w.nav_buttons[index], Qt::LeftButton);
+        QTest::keySequence(w.nav_buttons[index], QKeySequence(Qt::CTRL | Qt::Key_S));
+        QCOMPARE(ui::dialogs::take_shown_boxes().size(), 0);
+        QCOMPARE(stores::NotesStore(*m_session).list()->size(), 0);
+        QCOMPARE(notes.title_edit->text(), QStringLiteral("Draft"));
     }
 
     void helpMenu()

@@ -3,14 +3,16 @@
 #include "ui/notes_view.h"
 #include "utils/notes_export.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
-#include <QLineEdit>
 
 using caliora::UtcDateTime;
 using caliora::db::Dialect;
@@ -207,6 +209,53 @@ private slots:
         QVERIFY(added.updated_at && before <= *added.updated_at && *added.updated_at <= after);
         QCOMPARE(page.table->item(0, 2)->text(), added.updated_at->toText().left(16));
         QCOMPARE(page.table->item(0, 3)->text(), QStringLiteral("Select to Edit/Delete"));
+    }
+
+    // The form by keyboard alone: its labels name the fields; Tab runs from the title to
+    // the content and on to "Save Note" without typing a tab, Shift+Tab back; Ctrl+Tab
+    // types a tab in the content; Space on the focused "Save Note" saves.
+    void formByKeyboard()
+    {
+        QFETCH_GLOBAL(Dialect, dialect);
+        NotesFixture f(dialect);
+        NotesPage &page = *f.page;
+        const auto name = [](QWidget *widget) {
+            return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+        };
+        QCOMPARE(name(page.title_edit), QStringLiteral("Title:"));
+        QCOMPARE(name(page.content_edit), QStringLiteral("Content:"));
+
+        page.tabs->setCurrentWidget(page.tab_add);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        page.title_edit->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(page.title_edit, QStringLiteral("Ward visit"));
+        QTest::keyClick(page.title_edit, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), page.content_edit);
+        QTest::keyClicks(page.content_edit, QStringLiteral("BP"));
+        QTest::keyClick(page.content_edit, Qt::Key_Tab, Qt::ControlModifier);
+        QTest::keyClicks(page.content_edit, QStringLiteral("120/80"));
+        QCOMPARE(QApplication::focusWidget(), page.content_edit);
+        QTest::keyClick(page.content_edit, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), page.save_btn);
+        QTest::keyClick(page.save_btn, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), page.clear_btn);
+        for (QWidget *previous :
+             {static_cast<QWidget *>(page.save_btn), static_cast<QWidget *>(page.content_edit),
+              static_cast<QWidget *>(page.title_edit)}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+            QCOMPARE(QApplication::focusWidget(), previous);
+        }
+        QCOMPARE(page.title_edit->text(), QStringLiteral("Ward visit"));
+        QCOMPARE(page.content_edit->toPlainText(), QStringLiteral("BP\t120/80"));
+
+        page.save_btn->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(page.save_btn, Qt::Key_Space);
+        QCOMPARE(boxes(), (QList<ShownBox>{{BoxKind::Information, "Success", "Note saved successfully."}}));
+        const QList<Note> notes = f.stored();
+        QCOMPARE(notes.size(), 1);
+        QCOMPARE(notes[0].title, QStringLiteral("Ward visit"));
+        QCOMPARE(notes[0].content, QStringLiteral("BP\t120/80"));
     }
 
     void updateMovesToTopKeepsCreationTime()

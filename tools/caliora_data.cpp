@@ -7,6 +7,10 @@
 //       creating missing tables; notes stay as they are.
 //   caliora-data import-icd10 ORDER_FILE [--database FILE]
 //       Loads an ICD-10-CM order file into "icd10_codes" in one transaction.
+//   caliora-data create-search-indexes
+//   caliora-data drop-search-indexes
+//       Adds (or removes) the optional trigram indexes of the searched columns in a team
+//       database on PostgreSQL, the one the settings store selects.
 //
 // SOURCE is a folder of curated files or an SQLite database file to take the reference
 // tables from. Without --data a bundle uses its shipped database, a build tree the
@@ -14,7 +18,9 @@
 // use the database the settings store selects, as the program does (SQLite or PostgreSQL).
 
 #include "database/reference_data.h"
+#include "database/search_indexes.h"
 #include "database/shipped_reference.h"
+#include "stores/reference_store.h"
 #include "utils/diagnostics.h"
 #include "utils/icd10_order_file.h"
 #include "utils/resource_utils.h"
@@ -37,7 +43,12 @@ constexpr int kUsageError = 2;
 const char *const kUsage =
     "usage: caliora-data build [--data DIR|FILE] [--output FILE]\n"
     "       caliora-data refresh [--data DIR|FILE] [--database FILE]\n"
-    "       caliora-data import-icd10 ORDER_FILE [--database FILE]";
+    "       caliora-data import-icd10 ORDER_FILE [--database FILE]\n"
+    "       caliora-data create-search-indexes\n"
+    "       caliora-data drop-search-indexes";
+
+const QString kCreateIndexes = QStringLiteral("create-search-indexes");
+const QString kDropIndexes = QStringLiteral("drop-search-indexes");
 
 struct Arguments
 {
@@ -67,13 +78,22 @@ std::optional<Arguments> parseArguments(const QStringList &list, QString &proble
         return std::nullopt;
     }
     args.command = list[1];
-    if (!QStringList{QStringLiteral("build"), QStringLiteral("refresh"), QStringLiteral("import-icd10")}.contains(args.command)) {
+    if (!QStringList{QStringLiteral("build"), QStringLiteral("refresh"), QStringLiteral("import-icd10"),
+                     kCreateIndexes, kDropIndexes}
+             .contains(args.command)) {
         problem = QStringLiteral("unknown command %1").arg(args.command);
         return std::nullopt;
     }
+    const bool indexes = args.command == kCreateIndexes || args.command == kDropIndexes;
     for (qsizetype i = 2; i < list.size(); ++i) {
         const QString &word = list[i];
         QString *option = nullptr;
+        if (indexes && (word == QLatin1String("--database") || word == QLatin1String("--data"))) {
+            problem = QStringLiteral("%1 takes no options: it works on the PostgreSQL database that the "
+                                     "settings select")
+                          .arg(args.command);
+            return std::nullopt;
+        }
         if (word == QLatin1String("--data"))
             option = &args.data;
         else if (word == QLatin1String("--output") && args.command == QLatin1String("build"))
@@ -200,6 +220,39 @@ int runRefresh(const Arguments &args)
     return 0;
 }
 
+int runSearchIndexes(const Arguments &args)
+{
+    const db::ConnectionTarget target = db::build_connection_target();
+    if (target.dialect != db::Dialect::PostgreSQL) {
+        print_error(QStringLiteral("%1 is for a team database on PostgreSQL, but the settings select the SQLite "
+                                   "file %2; nothing was changed")
+                        .arg(args.command, target.sqlitePath));
+        return 1;
+    }
+    db::Engine engine(target);
+    if (args.command == kCreateIndexes) {
+        const db::SearchIndexChange change =
+            db::create_search_indexes(engine, stores::ReferenceStore::server_searched_columns());
+        if (change.extensionCreated)
+            print_line(QStringLiteral("Created the extension pg_trgm in %1.").arg(describe(target)));
+        if (!change.changed.isEmpty())
+            print_line(QStringLiteral("Created %1 trigram indexes in %2: %3.")
+                           .arg(change.changed.size())
+                           .arg(describe(target), change.changed.join(QStringLiteral(", "))));
+        if (!change.unchanged.isEmpty())
+            print_line(QStringLiteral("Already present: %1.").arg(change.unchanged.join(QStringLiteral(", "))));
+        return 0;
+    }
+    const db::SearchIndexChange change = db::drop_search_indexes(engine);
+    if (change.changed.isEmpty())
+        print_line(QStringLiteral("%1 has no trigram indexes to drop.").arg(describe(target)));
+    else
+        print_line(QStringLiteral("Dropped %1 trigram indexes from %2: %3.")
+                       .arg(change.changed.size())
+                       .arg(describe(target), change.changed.join(QStringLiteral(", "))));
+    return 0;
+}
+
 int runImport(const Arguments &args)
 {
     const QString path = args.positional.first();
@@ -245,6 +298,8 @@ int main(int argc, char *argv[])
             return runBuild(*args);
         if (args->command == QLatin1String("refresh"))
             return runRefresh(*args);
+        if (args->command == kCreateIndexes || args->command == kDropIndexes)
+            return runSearchIndexes(*args);
         return runImport(*args);
     } catch (const std::exception &error) {
         print_error(error_text(error));

@@ -5,6 +5,9 @@
 #include <QSqlDriver>
 #include <QSqlError>
 
+#include <algorithm>
+#include <numeric>
+
 namespace caliora::db {
 
 Session::Session(Engine &engine)
@@ -103,11 +106,17 @@ void Session::readRows(const Table &table, const QString &whereSql, const QVaria
     if (!order.isEmpty()) {
         QStringList terms;
         for (const auto &o : order) {
+            if (o.column.isEmpty()) {
+                if (dialect() == Dialect::PostgreSQL)
+                    terms << table.name + QStringLiteral(".ctid");
+                continue;
+            }
             Q_ASSERT(table.column(o.column));
             terms << table.name + QLatin1Char('.') + o.column
                     + (o.descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
         }
-        sql += QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
+        if (!terms.isEmpty())
+            sql += QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
     }
     QSqlQuery query = execute(sql, values);
     while (query.next())
@@ -209,6 +218,8 @@ QList<qint64> Session::ordered_ids(const Table &table, const QList<OrderBy> &ord
 {
     QStringList terms;
     for (const auto &o : order) {
+        if (o.column.isEmpty()) // table_order(): the scan's own order, as the search has it
+            continue;
         Q_ASSERT(table.column(o.column));
         terms << table.name + QLatin1Char('.') + o.column + (o.descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
     }
@@ -238,6 +249,50 @@ std::optional<ChangeStamp> Session::change_stamp()
     stamp.total_changes = query.value(2).toLongLong();
     stamp.local_serial = m_engine.local_serial();
     return stamp;
+}
+
+QList<QVariantList> Session::search_values_in_table_order(const Table &table, const QStringList &columns,
+                                                          const QString &text)
+{
+    if (dialect() != Dialect::PostgreSQL)
+        return search_values(table, columns, text);
+    QVariantList values;
+    const QString where = searchCondition(table, columns, text, values);
+    // Sorted here rather than by the server: the rows mostly come in this order already
+    // (a sequential scan, or an index scan of a table without updated rows), and a server
+    // sort of a hundred thousand whole rows spills to disk and doubles the time.
+    QSqlQuery query = execute(QStringLiteral("SELECT %1, %2.ctid FROM %2 WHERE %3")
+                                  .arg(selectList(table), table.name, where),
+                              values);
+    const int place = int(table.columns.size());
+    QList<QVariantList> rows;
+    QList<quint64> places;
+    bool inOrder = true;
+    while (query.next()) {
+        rows.append(readValues(table, query));
+        // "(block,offset)": the offset has 16 bits.
+        const QString tid = query.value(place).toString();
+        const qsizetype comma = tid.indexOf(QLatin1Char(','));
+        const quint64 block = QStringView(tid).mid(1, comma - 1).toULongLong();
+        const quint64 offset = QStringView(tid).mid(comma + 1, tid.size() - comma - 2).toULongLong();
+        const quint64 key = (block << 16) | offset;
+        if (!places.isEmpty() && key < places.last())
+            inOrder = false;
+        places.append(key);
+    }
+    if (query.lastError().isValid())
+        throw DatabaseError(sql_error_text(query.lastError()));
+    if (inOrder)
+        return rows;
+    QList<qsizetype> permutation(rows.size());
+    std::iota(permutation.begin(), permutation.end(), 0);
+    std::sort(permutation.begin(), permutation.end(),
+              [&](qsizetype a, qsizetype b) { return places[a] < places[b]; });
+    QList<QVariantList> sorted;
+    sorted.reserve(rows.size());
+    for (const qsizetype i : permutation)
+        sorted.append(std::move(rows[i]));
+    return sorted;
 }
 
 std::optional<QVariantMap> Session::get_row(const Table &table, qint64 id)

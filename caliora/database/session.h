@@ -21,8 +21,14 @@ namespace caliora::db {
 
 struct OrderBy
 {
-    QString column;
+    QString column; // empty: table_order()
     bool descending = false;
+
+    // As the last term: rows equal in the others come in the order of a sequential scan of
+    // the table, their places in it, whatever plan the server picks (see
+    // Session::search_values_in_table_order). Adds nothing on SQLite, where no index
+    // serves the searches and so the plan does not change.
+    static OrderBy table_order() { return {}; }
 };
 
 // What an SQLite connection reads has not changed between two equal stamps: no other
@@ -76,6 +82,13 @@ public:
                                       const QList<OrderBy> &order = {});
     QList<QVariantList> search_values(const Table &table, const QStringList &columns,
                                       const QString &text, const QList<OrderBy> &order = {});
+    // search_values in the order of a sequential scan of the table, by the rows' places in
+    // it, whatever plan the server picks. PostgreSQL gives the rows of an index scan
+    // (the optional trigram indexes, database/search_indexes.h) in another order where a
+    // row was updated in place, as an index names such a row by its first place. SQLite's
+    // search always scans the table, so there this is search_values.
+    QList<QVariantList> search_values_in_table_order(const Table &table, const QStringList &columns,
+                                                     const QString &text);
     std::optional<QVariantMap> get_row(const Table &table, qint64 id);
 
     // Every row of `table`, read as a search reads it but without its condition: the whole

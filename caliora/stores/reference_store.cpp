@@ -30,18 +30,11 @@ const DomainSpec &spec_of(HealthDomain domain)
     return specs[std::size_t(domain)];
 }
 
-// The columns that the normal values search looks in; the Health Tools search of the same
-// table looks in the first two.
-const QStringList &range_search_columns()
-{
-    static const QStringList columns{QStringLiteral("analyte"), QStringLiteral("category"),
-                                     QStringLiteral("sex_or_group"), QStringLiteral("medical_condition")};
-    return columns;
-}
-
+// The normal values' order; table_order() adds nothing on SQLite (see db::OrderBy).
 const QList<db::OrderBy> &range_order()
 {
-    static const QList<db::OrderBy> order{{QStringLiteral("category")}, {QStringLiteral("analyte")}};
+    static const QList<db::OrderBy> order{{QStringLiteral("category")}, {QStringLiteral("analyte")},
+                                          db::OrderBy::table_order()};
     return order;
 }
 
@@ -246,7 +239,9 @@ Result<ReferenceRows> ReferenceStore::search(HealthDomain domain, const QString 
         }
         // Values by position rather than name: one keystroke can bring back a hundred
         // thousand rows.
-        QList<QVariantList> rows = m_session.search_values(table, spec.searched, text);
+        // In table order also where an index served the search, so that the rows and their
+        // order are the same with and without the optional trigram indexes.
+        QList<QVariantList> rows = m_session.search_values_in_table_order(table, spec.searched, text);
         result.m_rows.reserve(rows.size());
         result.m_shown.reserve(rows.size());
         for (QVariantList &row : rows) {
@@ -264,6 +259,29 @@ Result<ReferenceRows> ReferenceStore::search(HealthDomain domain, const QString 
     });
 }
 
+QStringList ReferenceStore::normal_values_searched_columns()
+{
+    return {QStringLiteral("analyte"), QStringLiteral("category"), QStringLiteral("sex_or_group"),
+            QStringLiteral("medical_condition")};
+}
+
+QList<db::SearchedColumn> ReferenceStore::server_searched_columns()
+{
+    QList<db::SearchedColumn> columns;
+    const auto add = [&](const db::Table &table, const QStringList &names) {
+        for (const QString &name : names) {
+            const auto same = [&](const db::SearchedColumn &c) { return c.table == &table && c.column == name; };
+            if (std::none_of(columns.cbegin(), columns.cend(), same))
+                columns.append({&table, name});
+        }
+    };
+    for (const HealthDomain domain : {HealthDomain::Diseases, HealthDomain::Icd10Codes, HealthDomain::Drugs,
+                                      HealthDomain::Antidotes, HealthDomain::NormalValues})
+        add(table_of(domain), searched_columns(domain));
+    add(db::MedicalNormalRange::table(), normal_values_searched_columns());
+    return columns;
+}
+
 Result<std::optional<QVariantMap>> ReferenceStore::find_values(HealthDomain domain, qint64 id)
 {
     return read([&] { return m_session.get_row(table_of(domain), id); });
@@ -276,7 +294,7 @@ Result<QList<db::MedicalNormalRange>> ReferenceStore::normal_values(const QStrin
         if (m_session.dialect() == db::Dialect::SQLite)
             pattern = LikePattern::contains(text);
         if (!pattern)
-            return m_session.search<db::MedicalNormalRange>(range_search_columns(), text, range_order());
+            return m_session.search<db::MedicalNormalRange>(normal_values_searched_columns(), text, range_order());
 
         const db::Table &table = db::MedicalNormalRange::table();
         QList<int> every_column;
@@ -287,7 +305,7 @@ Result<QList<db::MedicalNormalRange>> ReferenceStore::normal_values(const QStrin
         // again, so that they describe the same rows.
         for (int attempt = 0; !copy; ++attempt) {
             TableCopy &current =
-                current_copy(m_session, *m_copies, HealthDomain::NormalValues, every_column, range_search_columns());
+                current_copy(m_session, *m_copies, HealthDomain::NormalValues, every_column, normal_values_searched_columns());
             if (!current.ordered) {
                 QHash<qint64, qsizetype> position_of;
                 position_of.reserve(current.rows.size());
@@ -300,7 +318,7 @@ Result<QList<db::MedicalNormalRange>> ReferenceStore::normal_values(const QStrin
                 if (ordered.size() != current.rows.size() || ordered.contains(-1)
                     || *m_session.change_stamp() != current.stamp) {
                     if (attempt == 2)
-                        return m_session.search<db::MedicalNormalRange>(range_search_columns(), text, range_order());
+                        return m_session.search<db::MedicalNormalRange>(normal_values_searched_columns(), text, range_order());
                     m_copies->tables[std::size_t(HealthDomain::NormalValues)].reset();
                     continue;
                 }
@@ -317,7 +335,7 @@ Result<QList<db::MedicalNormalRange>> ReferenceStore::normal_values(const QStrin
         }
 
         std::vector<char> matched(std::size_t(copy->rows.size()), 0);
-        for (const QString &column : range_search_columns())
+        for (const QString &column : normal_values_searched_columns())
             pattern->mark(copy->texts_of(column), matched);
         QList<db::MedicalNormalRange> ranges;
         for (const qsizetype position : *copy->ordered) {

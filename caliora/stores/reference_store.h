@@ -15,6 +15,7 @@
 // asks the server.
 
 #include "database/records.h"
+#include "database/search_indexes.h"
 #include "stores/store.h"
 
 #include <QList>
@@ -84,18 +85,25 @@ public:
     static const db::Table &table_of(HealthDomain domain);
     // The columns in which search() looks for the text.
     static QStringList searched_columns(HealthDomain domain);
+    // The columns in which normal_values() looks for the text.
+    static QStringList normal_values_searched_columns();
+    // Every column that a search of this store matches with ILIKE on PostgreSQL, each
+    // once: the columns that the optional trigram indexes serve (database/search_indexes.h).
+    static QList<db::SearchedColumn> server_searched_columns();
 
     // The rows of the domain's table in which at least one searched column contains
     // `text`, ignoring case: ILIKE on PostgreSQL, LIKE on SQLite (which folds ASCII letters
     // only). "%" and "_" in the text are wildcards; a missing value matches nothing. Rows
-    // come in the order the database returns them. `fields` are column names of the table.
+    // come in the order in which a sequential scan of the table returns them, also where
+    // the server used an index. `fields` are column names of the table.
     Result<ReferenceRows> search(HealthDomain domain, const QString &text, const QStringList &fields);
     // The domain's record with that key, values by column name; none when it is gone.
     Result<std::optional<QVariantMap>> find_values(HealthDomain domain, qint64 id);
 
     // The normal ranges with `text` in their analyte, category, group or condition (the
     // rules of search()), ordered by category, then analyte: byte order with missing values
-    // first on SQLite, the database's collation with missing values last on PostgreSQL.
+    // first on SQLite, the database's collation with missing values last on PostgreSQL,
+    // where rows equal in both then come in table order (see search()).
     Result<QList<db::MedicalNormalRange>> normal_values(const QString &text);
     // Every abbreviation and every dictionary entry, in the order the database returns them.
     Result<QList<db::MedicalAbbreviation>> abbreviations();

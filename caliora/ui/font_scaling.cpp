@@ -8,10 +8,15 @@
 #include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionHeader>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +33,12 @@ constexpr char fixed_size_key[] = "caliora_fixed_size"; // -1 where not fixed
 constexpr char applied_fixed_key[] = "caliora_applied_fixed_size";
 constexpr char base_minimum_key[] = "caliora_base_minimum_size";
 constexpr char applied_minimum_key[] = "caliora_applied_minimum_size";
+constexpr char base_row_height_key[] = "caliora_base_row_height";
+constexpr char applied_row_height_key[] = "caliora_applied_row_height"; // unset at the reference size
+constexpr char floor_row_height_key[] = "caliora_floor_row_height";
+constexpr char base_section_key[] = "caliora_base_minimum_section";
+constexpr char applied_section_key[] = "caliora_applied_minimum_section"; // unset at the reference size
+constexpr char floor_section_key[] = "caliora_floor_minimum_section";
 
 int g_point_size = reference_point_size;
 
@@ -195,6 +206,133 @@ void fit_minimum_size(QWidget *widget)
     widget->setProperty(applied_minimum_key, wanted);
 }
 
+// ---------------------------------------------------------------- table rows
+
+// The height a row needs for one line of text in the table's font, with the padding the
+// style gives an item and the grid line below it.
+int one_line_row_height(const QTableView *table)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(table);
+    option.widget = table;
+    option.font = table->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    option.features = QStyleOptionViewItem::HasDisplay;
+    option.text = QStringLiteral("Xg");
+    const int item =
+        table->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), table).height();
+    return item + (table->showGrid() ? 1 : 0);
+}
+
+// Whether the rows already shown, not only those to come, are `height` high.
+bool rows_are(const QHeaderView *rows, int height)
+{
+    const int count = rows->count();
+    return rows->defaultSectionSize() == height &&
+           (count == 0 || (rows->sectionSize(0) == height && rows->sectionSize(count - 1) == height));
+}
+
+// Rows take the default height of their vertical header. The style gives it and may raise
+// it for a larger font, but rows already shown keep their height, so lines would overlap.
+// Above the reference size every row is made as high as a line needs, at least; back at
+// the reference size every row gets the height the style or the page gave before.
+void fit_row_height(QTableView *table)
+{
+    QHeaderView *rows = table->verticalHeader();
+    const int current = rows->defaultSectionSize();
+    const QVariant applied = table->property(applied_row_height_key);
+    const bool ours = applied.isValid() && applied.toInt() == current;
+    if (!enlarged()) {
+        if (ours) {
+            const QVariant written = table->property(base_row_height_key);
+            int height = written.toInt();
+            if (!written.isValid()) { // first met at a larger size: the style's own height
+                rows->resetDefaultSectionSize();
+                height = rows->defaultSectionSize();
+            }
+            // Setting it, unlike a reset, also resizes the rows shown.
+            rows->setDefaultSectionSize(height);
+        }
+        table->setProperty(base_row_height_key, rows->defaultSectionSize());
+        table->setProperty(applied_row_height_key, QVariant());
+        return;
+    }
+    if (!ours)
+        table->setProperty(floor_row_height_key, current); // as the style or the page set it
+    const int wanted = std::max(table->property(floor_row_height_key).toInt(), one_line_row_height(table));
+    // Set, not left as the style gave it, so that the style does not take it back on its
+    // own at the reference size with taller rows left shown.
+    if (!ours || !rows_are(rows, wanted))
+        rows->setDefaultSectionSize(wanted);
+    table->setProperty(applied_row_height_key, rows->defaultSectionSize());
+}
+
+// The width the widest label needs, as the style draws it, of the shown sections that do
+// not size themselves to their contents (label included).
+int widest_section_label(const QHeaderView *header)
+{
+    const QAbstractItemModel *model = header->model();
+    if (!model)
+        return 0;
+    // In bold, which a style sheet may give the labels without the header's font knowing.
+    QFont bold = header->font();
+    bold.setBold(true);
+    int widest = 0;
+    for (int section = 0; section < header->count(); ++section) {
+        if (header->isSectionHidden(section) || header->sectionResizeMode(section) == QHeaderView::ResizeToContents)
+            continue;
+        QStyleOptionHeader option;
+        option.initFrom(header);
+        option.fontMetrics = QFontMetrics(bold);
+        option.orientation = header->orientation();
+        option.section = section;
+        option.text = model->headerData(section, header->orientation()).toString();
+        const QSize size = header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header);
+        widest = std::max(widest, size.width());
+    }
+    return widest;
+}
+
+// Stretched columns share what the others leave, down to the header's minimum section
+// size, which does not follow the font, so a larger font cuts their labels. Above the
+// reference size no such column is narrower than the widest of their labels; the table
+// scrolls sideways where it has no room for that. Back at the reference size the minimum
+// is what the style or the page made it.
+void fit_column_labels(QTableView *table)
+{
+    QHeaderView *columns = table->horizontalHeader();
+    const int current = columns->minimumSectionSize();
+    const QVariant applied = table->property(applied_section_key);
+    const bool ours = applied.isValid() && applied.toInt() == current;
+    if (!enlarged()) {
+        if (ours) {
+            columns->setMinimumSectionSize(-1); // the style's own, which follows the font
+            const QVariant written = table->property(base_section_key);
+            if (written.isValid() && written.toInt() != columns->minimumSectionSize())
+                columns->setMinimumSectionSize(written.toInt());
+        }
+        table->setProperty(base_section_key, columns->minimumSectionSize());
+        table->setProperty(applied_section_key, QVariant());
+        return;
+    }
+    if (!ours)
+        table->setProperty(floor_section_key, current); // as the style or the page set it
+    const int wanted = std::max(table->property(floor_section_key).toInt(), widest_section_label(columns));
+    if (wanted != current)
+        columns->setMinimumSectionSize(wanted);
+    table->setProperty(applied_section_key, columns->minimumSectionSize());
+    // A stretched column keeps its width when the other columns leave no room at all,
+    // even below the minimum; widened once by hand it keeps that width instead.
+    for (int section = 0; section < columns->count(); ++section) {
+        if (columns->sectionResizeMode(section) != QHeaderView::Stretch || columns->isSectionHidden(section) ||
+            columns->sectionSize(section) >= wanted)
+            continue;
+        columns->setSectionResizeMode(section, QHeaderView::Interactive);
+        columns->resizeSection(section, wanted);
+        columns->setSectionResizeMode(section, QHeaderView::Stretch);
+    }
+}
+
 bool is_text_widget(const QWidget *widget)
 {
     return qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QLabel *>(widget) ||
@@ -208,6 +346,10 @@ void fit_size(QWidget *widget)
     fit_fixed_size(widget);
     if (is_text_widget(widget))
         fit_minimum_size(widget);
+    if (auto *table = qobject_cast<QTableView *>(widget)) {
+        fit_row_height(table);
+        fit_column_labels(table);
+    }
 }
 
 // ---------------------------------------------------------------- later widgets

@@ -1,5 +1,6 @@
 #include "ui/health_tools_view.h"
 
+#include "ui/keyboard.h"
 #include "ui/page_header.h"
 #include "utils/diagnostics.h"
 #include "utils/ui_utils.h"
@@ -186,6 +187,7 @@ HealthToolsPage::HealthToolsPage(db::Session &session, QWidget *parent)
                                                QStringLiteral("Search diseases, drugs, ICD-10 codes, antidotes..."));
     search_input = search.input;
     search_btn = search.button;
+    setup_search_field(search_input, QStringLiteral("Search health tools"));
 
     tabs = new QTabWidget;
     layout->addWidget(tabs);
@@ -208,11 +210,13 @@ void HealthToolsPage::init_tab(int index)
 {
     const TabConfig &config = tab_configs()[index];
     auto *table = new QTableView;
+    table->setAccessibleName(config.title); // what the tab holds
     table->setModel(new HealthToolsModel(
         model_columns(config),
         [](const stores::ReferenceRows &rows, qsizetype row) { return QVariant::fromValue(rows.id(row)); }, table));
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     connect(table, &QTableView::doubleClicked, this, &HealthToolsPage::show_detail_view);
+    open_current_row_on_return(table);
     this->*config.table = table;
     tabs->addTab(table, config.title);
 }

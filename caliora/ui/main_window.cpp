@@ -5,6 +5,7 @@
 #include "ui/dialogs.h"
 #include "ui/font_scaling.h"
 #include "ui/health_tools_view.h"
+#include "ui/keyboard.h"
 #include "ui/medical_abbr_view.h"
 #include "ui/medical_converter_view.h"
 #include "ui/medical_german_view.h"
@@ -17,9 +18,14 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayoutItem>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -69,6 +75,110 @@ const PageRow kPages[] = {
     {"Settings", make_page<SettingsPage, &MainWindow::settings_page>, &MainWindow::btn_settings, true},
 };
 
+// A scroll area without a frame whose widget takes its whole width and height where it
+// can, and scrolls where the area is smaller than the widget's minimum.
+void make_plain_scroll(QScrollArea *area)
+{
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setFocusPolicy(Qt::NoFocus);
+}
+
+// The sidebar's scroll area, for windows lower than the sidebar's buttons: always as wide
+// as the sidebar (which may grow with the font), plus the scroll bar while that shows.
+class SidebarScroll : public QScrollArea
+{
+public:
+    explicit SidebarScroll(QWidget *parent)
+        : QScrollArea(parent)
+    {
+        make_plain_scroll(this);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        verticalScrollBar()->installEventFilter(this);
+    }
+
+    QSize sizeHint() const override { return {needed_width(), QScrollArea::sizeHint().height()}; }
+    QSize minimumSizeHint() const override
+    {
+        return {needed_width(), QScrollArea::minimumSizeHint().height()};
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        const bool resized_sideways =
+            watched == widget() && type == QEvent::Resize &&
+            static_cast<QResizeEvent *>(event)->oldSize().width() != widget()->width();
+        const bool bar_toggled =
+            watched == verticalScrollBar() && (type == QEvent::Show || type == QEvent::Hide);
+        if (resized_sideways || bar_toggled)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+private:
+    int needed_width() const
+    {
+        int width = widget() ? widget()->minimumWidth() : 0;
+        // Before the window is shown the area has no height of its own yet, and a scroll
+        // bar it shows then would widen the window's minimum only to narrow it again. The
+        // bar is shown anew with the window, which updates the width (eventFilter).
+        if (window()->isVisible() && verticalScrollBar()->isVisibleTo(this))
+            width += verticalScrollBar()->sizeHint().width();
+        return width + 2 * frameWidth();
+    }
+};
+
+// The page area's scroll area: a page that needs more room than the window has scrolls
+// instead of widening the window. While there is something to scroll it is a Tab stop
+// of its own, so that the arrow keys can scroll a page that has no other focusable widget.
+class ContentScroll : public QScrollArea
+{
+public:
+    explicit ContentScroll(QWidget *parent)
+        : QScrollArea(parent)
+    {
+        make_plain_scroll(this);
+        for (QScrollBar *bar : {horizontalScrollBar(), verticalScrollBar()})
+            connect(bar, &QScrollBar::rangeChanged, this, [this] {
+                const bool scrolls =
+                    horizontalScrollBar()->maximum() > 0 || verticalScrollBar()->maximum() > 0;
+                setFocusPolicy(scrolls ? Qt::TabFocus : Qt::NoFocus);
+            });
+    }
+};
+
+// The page stack, measured by its shown page alone: a hidden page that needs more room
+// (the dashboard's cards, a page grown with the font) does not make the others scroll.
+class PageStack : public QStackedWidget
+{
+public:
+    explicit PageStack(QWidget *parent)
+        : QStackedWidget(parent)
+    {
+        connect(this, &QStackedWidget::currentChanged, this, [this] { updateGeometry(); });
+    }
+
+    QSize sizeHint() const override { return shown_page(&QWidgetItem::sizeHint, QStackedWidget::sizeHint()); }
+    QSize minimumSizeHint() const override
+    {
+        return shown_page(&QWidgetItem::minimumSize, QStackedWidget::minimumSizeHint());
+    }
+
+private:
+    QSize shown_page(QSize (QWidgetItem::*measure)() const, QSize without_page) const
+    {
+        QWidget *page = currentWidget();
+        if (!page)
+            return without_page;
+        const QMargins margins = contentsMargins();
+        return (QWidgetItem(page).*measure)() +
+               QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+    }
+};
+
 } // namespace
 
 MainWindow::MainWindow(db::Session &session, QWidget *parent)
@@ -85,13 +195,28 @@ MainWindow::MainWindow(db::Session &session, QWidget *parent)
     auto *centralLayout = new QHBoxLayout(central);
     centralLayout->setContentsMargins(0, 0, 0, 0);
     centralLayout->setSpacing(0);
-    centralLayout->addWidget(build_sidebar(central));
-    centralLayout->addWidget(build_content(central), 1);
+    m_sidebar_scroll = new SidebarScroll(central);
+    m_sidebar_scroll->setWidget(build_sidebar(m_sidebar_scroll));
+    centralLayout->addWidget(m_sidebar_scroll);
+    m_content_scroll = new ContentScroll(central);
+    m_content_scroll->setWidget(build_content(m_content_scroll));
+    centralLayout->addWidget(m_content_scroll, 1);
 
     build_pages();
+    setup_shortcuts();
 
-    nav_buttons.first()->setChecked(true);
-    stack->setCurrentIndex(0);
+    // A widget that gets the keyboard focus is scrolled into view. Not on a click, which
+    // would move a row away from under the pointer between the two clicks of a double-click.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (!now || QGuiApplication::mouseButtons() != Qt::NoButton)
+            return;
+        for (QScrollArea *area : {m_sidebar_scroll, m_content_scroll}) {
+            if (area->widget()->isAncestorOf(now))
+                area->ensureWidgetVisible(now, 0, 0);
+        }
+    });
+
+    show_page(0);
 }
 
 // The title, the buttons of the page table (those pinned to the bottom after a stretch)
@@ -133,6 +258,9 @@ QWidget *MainWindow::build_sidebar(QWidget *parent)
     footer->setStyleSheet(QStringLiteral("color: #555; padding: 10px;"));
     footer->setAlignment(Qt::AlignCenter);
     layout->addWidget(footer);
+
+    // Return on a focused button switches the page, as Space does.
+    press_on_return(sidebar);
     return sidebar;
 }
 
@@ -142,7 +270,7 @@ QWidget *MainWindow::build_content(QWidget *parent)
     content->setObjectName(QStringLiteral("content"));
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(20, 20, 20, 20);
-    stack = new QStackedWidget(content);
+    stack = new PageStack(content);
     layout->addWidget(stack);
     return content;
 }
@@ -162,6 +290,29 @@ void MainWindow::build_pages()
         stack->addWidget(page);
 }
 
+// Shortcut objects, not menu actions: the Help menu keeps its three actions without keys.
+// They work while the window is active, wherever the focus is in it.
+void MainWindow::setup_shortcuts()
+{
+    auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    connect(find, &QShortcut::activated, this, [this] { focus_search_field(stack->currentWidget()); });
+
+    auto *new_note = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
+    connect(new_note, &QShortcut::activated, this, [this] {
+        const int index = notes_page ? stack->indexOf(notes_page) : -1;
+        if (index < 0)
+            return;
+        show_page(index);
+        notes_page->start_new_note();
+    });
+
+    auto *save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
+    connect(save, &QShortcut::activated, this, [this] {
+        if (notes_page && stack->currentWidget() == notes_page)
+            notes_page->save_shown_form();
+    });
+}
+
 QPushButton *MainWindow::createNavButton(const QString &text)
 {
     auto *button = new QPushButton(text, sidebar);
@@ -169,22 +320,34 @@ QPushButton *MainWindow::createNavButton(const QString &text)
     button->setFixedHeight(50);
     button->setCursor(Qt::PointingHandCursor);
     connect(button, &QPushButton::clicked, this, &MainWindow::handle_nav_click);
+    // A button's check state also changes without a click: assistive technology's Toggle
+    // action toggles it. Checking it shows its page; the shown page's button stays checked.
+    connect(button, &QPushButton::toggled, this, [this, button](bool checked) {
+        const int index = nav_buttons.indexOf(button);
+        if (index < 0 || checked == (stack->currentIndex() == index))
+            return;
+        if (checked)
+            show_page(index);
+        else
+            button->setChecked(true);
+    });
     return button;
 }
 
 void MainWindow::handle_nav_click()
 {
-    auto *clicked = qobject_cast<QPushButton *>(sender());
-    const int index = nav_buttons.indexOf(clicked);
-    if (index < 0)
-        return;
-    for (QPushButton *button : nav_buttons) {
-        if (button != clicked)
-            button->setChecked(false);
-    }
-    // A checkable button unchecks itself when clicked while checked.
-    clicked->setChecked(true);
+    const int index = nav_buttons.indexOf(qobject_cast<QPushButton *>(sender()));
+    if (index >= 0)
+        show_page(index);
+}
+
+void MainWindow::show_page(int index)
+{
     stack->setCurrentIndex(index);
+    // Also after a click on the checked button, which unchecks it.
+    for (int i = 0; i < nav_buttons.size(); ++i)
+        nav_buttons[i]->setChecked(i == index);
+    m_content_scroll->setAccessibleName(nav_buttons[index]->text());
 }
 
 void MainWindow::reapplyStyleSheet()

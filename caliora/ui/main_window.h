@@ -4,6 +4,7 @@
 #include <QMainWindow>
 
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 
 namespace caliora::db {
@@ -24,7 +25,10 @@ class SettingsPage;
 
 // The program's only top-level window: the sidebar of navigation buttons, the page
 // stack with the nine pages, and the Help menu. The pages, their buttons and their order
-// come from one table in main_window.cpp; the members below are filled from it.
+// come from one table in main_window.cpp; the members below are filled from it. The
+// sidebar and the page area scroll when the window is smaller than they need, so the
+// window fits small screens and large fonts without growing. Shortcuts: Ctrl+F goes to
+// the shown page's search field, Ctrl+N starts a new note, Ctrl+S saves the note form.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -69,8 +73,14 @@ private:
     QWidget *build_sidebar(QWidget *parent);
     QWidget *build_content(QWidget *parent);
     void build_pages();
+    void setup_shortcuts();
     QPushButton *createNavButton(const QString &text);
+    // Shows the page at `index` of the stack and checks its button alone.
+    void show_page(int index);
     void reapplyStyleSheet();
+
+    QScrollArea *m_sidebar_scroll = nullptr;
+    QScrollArea *m_content_scroll = nullptr;
 };
 
 } // namespace caliora::ui

@@ -1,5 +1,10 @@
 #include "ui/medical_abbr_view.h"
 
+#include "ui/keyboard.h"
+
+#include <QLineEdit>
+#include <QTableWidget>
+
 namespace caliora::ui {
 
 namespace {
@@ -21,6 +26,8 @@ const Page::Layout abbreviations_page{
 MedicalAbbrView::MedicalAbbrView(db::Session &session, QWidget *parent)
     : RecordListPage(session, abbreviations_page, parent)
 {
+    setup_search_field(search_input, QStringLiteral("Search abbreviations"));
+    table->setAccessibleName(QStringLiteral("Abbreviations"));
 }
 
 } // namespace caliora::ui

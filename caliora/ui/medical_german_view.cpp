@@ -1,5 +1,8 @@
 #include "ui/medical_german_view.h"
 
+#include "ui/keyboard.h"
+
+#include <QLineEdit>
 #include <QTableWidget>
 
 namespace caliora::ui {
@@ -25,7 +28,10 @@ const Page::Layout dictionary_page{
 MedicalGermanView::MedicalGermanView(db::Session &session, QWidget *parent)
     : RecordListPage(session, dictionary_page, parent)
 {
+    setup_search_field(search_input, QStringLiteral("Search German terms"));
+    table->setAccessibleName(QStringLiteral("German terms"));
     connect(table, &QTableWidget::itemDoubleClicked, this, &MedicalGermanView::show_detail_view);
+    open_current_row_on_return(table);
 }
 
 void MedicalGermanView::show_detail_view(QTableWidgetItem *item)

@@ -1,5 +1,6 @@
 #include "ui/normal_values_page.h"
 
+#include "ui/keyboard.h"
 #include "ui/page_header.h"
 #include "ui/text_size_delegate.h"
 #include "utils/diagnostics.h"
@@ -95,8 +96,10 @@ NormalValuesPage::NormalValuesPage(db::Session &session, QWidget *parent)
                                                QStringLiteral("Search tests, categories, groups..."));
     search_input = search.input;
     search_btn = search.button;
+    setup_search_field(search_input, QStringLiteral("Search normal values"));
 
     table = new QTableView;
+    table->setAccessibleName(QStringLiteral("Normal values"));
     table->setModel(new NormalValuesModel(
         model_columns(),
         [](const QList<db::MedicalNormalRange> &rows, qsizetype row) {
@@ -108,6 +111,7 @@ NormalValuesPage::NormalValuesPage(db::Session &session, QWidget *parent)
     for (int i = 0; i < int(columns.size()); ++i)
         table->horizontalHeader()->setSectionResizeMode(i, columns[i].mode);
     connect(table, &QTableView::doubleClicked, this, &NormalValuesPage::show_detail_view);
+    open_current_row_on_return(table);
     layout->addWidget(table);
 
     connect(search_input, &QLineEdit::textChanged, this, &NormalValuesPage::handle_search);

@@ -1,6 +1,7 @@
 #include "ui/notes_view.h"
 
 #include "ui/dialogs.h"
+#include "ui/keyboard.h"
 #include "ui/table_fill.h"
 #include "utils/diagnostics.h"
 #include "utils/notes_export.h"
@@ -73,6 +74,7 @@ NotesPage::NotesPage(db::Session &session, QWidget *parent)
     connect(search_bar, &QLineEdit::textChanged, this, [this] { load_notes_table(); });
     connect(refresh_btn, &QPushButton::clicked, this, [this] { load_notes_table(); });
     connect(table, &QTableWidget::doubleClicked, this, &NotesPage::on_table_double_click);
+    open_current_row_on_return(table);
     connect(btn_edit_selected, &QPushButton::clicked, this, [this] { edit_selected_note(); });
     connect(btn_delete_selected, &QPushButton::clicked, this, [this] { delete_selected_note(); });
     connect(btn_export_csv, &QPushButton::clicked, this, [this] { export_csv(); });
@@ -93,6 +95,7 @@ void NotesPage::setup_view_tab()
     auto *searchRow = new QHBoxLayout;
     search_bar = new QLineEdit(tab_view);
     search_bar->setPlaceholderText(QStringLiteral("Search notes by title or content..."));
+    setup_search_field(search_bar, QStringLiteral("Search notes"));
     refresh_btn = new QPushButton(QStringLiteral("Refresh"), tab_view);
     refresh_btn->setFixedWidth(100);
     searchRow->addWidget(search_bar);
@@ -103,6 +106,7 @@ void NotesPage::setup_view_tab()
     table->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("Title"),
                                       QStringLiteral("Last Updated"), QStringLiteral("Actions")});
     table->setColumnHidden(ColumnId, true);
+    table->setAccessibleName(QStringLiteral("Notes"));
     table->horizontalHeader()->setSectionResizeMode(ColumnTitle, QHeaderView::Stretch);
     table->horizontalHeader()->setSectionResizeMode(ColumnUpdated, QHeaderView::ResizeToContents);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -129,14 +133,21 @@ void NotesPage::setup_add_tab()
     auto *layout = new QVBoxLayout(tab_add);
     layout->setContentsMargins(10, 10, 10, 10);
 
-    layout->addWidget(new QLabel(QStringLiteral("Title:"), tab_add));
+    // The labels name their fields for assistive technology.
+    auto *titleLabel = new QLabel(QStringLiteral("Title:"), tab_add);
+    layout->addWidget(titleLabel);
     title_edit = new QLineEdit(tab_add);
     title_edit->setPlaceholderText(QStringLiteral("Enter note title..."));
+    titleLabel->setBuddy(title_edit);
     layout->addWidget(title_edit);
 
-    layout->addWidget(new QLabel(QStringLiteral("Content:"), tab_add));
+    auto *contentLabel = new QLabel(QStringLiteral("Content:"), tab_add);
+    layout->addWidget(contentLabel);
     content_edit = new QTextEdit(tab_add);
     content_edit->setPlaceholderText(QStringLiteral("Enter note content..."));
+    contentLabel->setBuddy(content_edit);
+    // Tab goes on to "Save Note"; Ctrl+Tab types a tab.
+    tab_leaves_text_edit(content_edit);
     layout->addWidget(content_edit);
 
     save_btn = new QPushButton(QStringLiteral("Save Note"), tab_add);
@@ -293,6 +304,19 @@ void NotesPage::clear_form()
     title_edit->clear();
     content_edit->clear();
     save_btn->setText(QStringLiteral("Save Note"));
+}
+
+void NotesPage::start_new_note()
+{
+    clear_form();
+    tabs->setCurrentWidget(tab_add);
+    title_edit->setFocus(Qt::ShortcutFocusReason);
+}
+
+void NotesPage::save_shown_form()
+{
+    if (isVisible() && tabs->currentWidget() == tab_add)
+        save_note();
 }
 
 void NotesPage::on_tab_changed(int index)

@@ -37,6 +37,11 @@ public:
     void export_csv();
     void export_json();
 
+    // Keyboard entries of the main window: an empty form on the "Add Note" tab with the
+    // title field focused; and a save of the form, while the "Add Note" tab shows it.
+    void start_new_note();
+    void save_shown_form();
+
     // The note loaded in the form, or none while the form describes a new note.
     std::optional<qint64> current_note_id;
 

@@ -1,7 +1,8 @@
 // Renders every page of the main window in the dark and the light theme to PNG files,
 // then the dialogs the program opens (the save-file dialog, a message box, a detail
-// dialog, an open drop-down) in both themes, then every page again at the largest base
-// font size the settings page offers:
+// dialog, an open drop-down) in both themes, then every page and dialog again at the
+// largest base font size the settings page offers, and the pages at that size in a
+// 1024x600 window:
 //   caliora-screenshots OUTPUT_FOLDER
 // The window runs on a fresh SQLite database filled with sample rows, so the pictures
 // never depend on (or change) the user's own data. Run it under a real X server or
@@ -339,8 +340,19 @@ int run(int &argc, char **argv)
     const QString size = QString::number(window.settings_page->font_spin->value());
     for (const auto &[theme, comboIndex] : themes) {
         window.settings_page->theme_combo->setCurrentIndex(comboIndex);
-        grab_pages(window, out, theme + QStringLiteral("-") + size + QStringLiteral("pt"));
+        const QString prefix = theme + QStringLiteral("-") + size + QStringLiteral("pt");
+        grab_pages(window, out, prefix);
+        grab_dialogs(window, out, prefix, work.path());
     }
+
+    // A small screen at the largest size: the pages scroll, the window keeps its size.
+    const QSize normal = window.size();
+    window.resize(1024, 600);
+    for (const auto &[theme, comboIndex] : themes) {
+        window.settings_page->theme_combo->setCurrentIndex(comboIndex);
+        grab_pages(window, out, theme + QStringLiteral("-") + size + QStringLiteral("pt-1024x600"));
+    }
+    window.resize(normal);
     return 0;
 }
 
