@@ -858,8 +858,11 @@ void registerDatabaseCases(Database *database, int runs, int startupRuns)
     }
 
     // A clinician typing "anemia": the one-letter text matches most rows of every table.
-    pageCase(database, "health_tools/a_reread", "Health Tools keystroke \"a\", tables read again", runs,
-             benchHealthToolsReread, QStringLiteral("a"));
+    // Only SQLite keeps copies of the tables to read again.
+    if (!database->postgres) {
+        pageCase(database, "health_tools/a_reread", "Health Tools keystroke \"a\", tables read again", runs,
+                 benchHealthToolsReread, QStringLiteral("a"));
+    }
     for (const char *text : {"a", "an", "ane", "anemia"}) {
         const std::string t(text);
         pageCase(database, "health_tools/" + t, "Health Tools keystroke \"" + t + "\"", runs, benchHealthTools,

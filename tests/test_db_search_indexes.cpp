@@ -155,17 +155,24 @@ void fill(db::Session &session)
 }
 
 // What the store hands back for one text: every row with every value, in order.
-QStringList describe(const stores::ReferenceRows &rows)
+QStringList describe(const QList<stores::ReferenceRow> &rows)
 {
     QStringList lines;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const stores::ReferenceRow row = rows.at(i);
+    for (const stores::ReferenceRow &row : rows) {
         QStringList parts{QString::number(row.id)};
         for (const QVariant &value : row.values)
             parts << (value.isNull() ? QStringLiteral("<null>") : value.toString());
         lines << parts.join(QLatin1Char('|'));
     }
     return lines;
+}
+
+QStringList describe(const stores::ReferenceRows &rows)
+{
+    QList<stores::ReferenceRow> list;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        list << rows.at(i);
+    return describe(list);
 }
 
 QMap<QString, QStringList> search_all(db::Session &session, const QString &text)

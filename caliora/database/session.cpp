@@ -218,6 +218,8 @@ QList<qint64> Session::ordered_ids(const Table &table, const QList<OrderBy> &ord
 {
     QStringList terms;
     for (const auto &o : order) {
+        if (o.column.isEmpty()) // table_order(): the scan's own order, as the search has it
+            continue;
         Q_ASSERT(table.column(o.column));
         terms << table.name + QLatin1Char('.') + o.column + (o.descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
     }

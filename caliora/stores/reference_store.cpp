@@ -30,18 +30,11 @@ const DomainSpec &spec_of(HealthDomain domain)
     return specs[std::size_t(domain)];
 }
 
-// The columns that the normal values search looks in; the Health Tools search of the same
-// table looks in the first two.
-const QStringList &range_search_columns()
-{
-    static const QStringList columns{QStringLiteral("analyte"), QStringLiteral("category"),
-                                     QStringLiteral("sex_or_group"), QStringLiteral("medical_condition")};
-    return columns;
-}
-
+// The normal values' order; table_order() adds nothing on SQLite (see db::OrderBy).
 const QList<db::OrderBy> &range_order()
 {
-    static const QList<db::OrderBy> order{{QStringLiteral("category")}, {QStringLiteral("analyte")}};
+    static const QList<db::OrderBy> order{{QStringLiteral("category")}, {QStringLiteral("analyte")},
+                                          db::OrderBy::table_order()};
     return order;
 }
 
@@ -300,11 +293,8 @@ Result<QList<db::MedicalNormalRange>> ReferenceStore::normal_values(const QStrin
         std::optional<LikePattern> pattern;
         if (m_session.dialect() == db::Dialect::SQLite)
             pattern = LikePattern::contains(text);
-        if (!pattern) {
-            return m_session.search<db::MedicalNormalRange>(
-                normal_values_searched_columns(), text,
-                {{QStringLiteral("category")}, {QStringLiteral("analyte")}, db::OrderBy::table_order()});
-        }
+        if (!pattern)
+            return m_session.search<db::MedicalNormalRange>(normal_values_searched_columns(), text, range_order());
 
         const db::Table &table = db::MedicalNormalRange::table();
         QList<int> every_column;
@@ -315,7 +305,7 @@ Result<QList<db::MedicalNormalRange>> ReferenceStore::normal_values(const QStrin
         // again, so that they describe the same rows.
         for (int attempt = 0; !copy; ++attempt) {
             TableCopy &current =
-                current_copy(m_session, *m_copies, HealthDomain::NormalValues, every_column, range_search_columns());
+                current_copy(m_session, *m_copies, HealthDomain::NormalValues, every_column, normal_values_searched_columns());
             if (!current.ordered) {
                 QHash<qint64, qsizetype> position_of;
                 position_of.reserve(current.rows.size());
@@ -328,7 +318,7 @@ Result<QList<db::MedicalNormalRange>> ReferenceStore::normal_values(const QStrin
                 if (ordered.size() != current.rows.size() || ordered.contains(-1)
                     || *m_session.change_stamp() != current.stamp) {
                     if (attempt == 2)
-                        return m_session.search<db::MedicalNormalRange>(range_search_columns(), text, range_order());
+                        return m_session.search<db::MedicalNormalRange>(normal_values_searched_columns(), text, range_order());
                     m_copies->tables[std::size_t(HealthDomain::NormalValues)].reset();
                     continue;
                 }
@@ -345,7 +335,7 @@ Result<QList<db::MedicalNormalRange>> ReferenceStore::normal_values(const QStrin
         }
 
         std::vector<char> matched(std::size_t(copy->rows.size()), 0);
-        for (const QString &column : range_search_columns())
+        for (const QString &column : normal_values_searched_columns())
             pattern->mark(copy->texts_of(column), matched);
         QList<db::MedicalNormalRange> ranges;
         for (const qsizetype position : *copy->ordered) {

@@ -9,7 +9,8 @@ namespace {
 
 constexpr qsizetype max_remembered = 100000;
 
-// The options that a size depends on, before the cell's own data is added to them.
+// The options that a size depends on, before the cell's own data is added to them; the
+// cell's index takes no part in the size.
 bool same_options(const QStyleOptionViewItem &a, const QStyleOptionViewItem &b)
 {
     return a.state == b.state && a.direction == b.direction && a.rect == b.rect && a.font == b.font
@@ -18,7 +19,7 @@ bool same_options(const QStyleOptionViewItem &a, const QStyleOptionViewItem &b)
         && a.decorationSize == b.decorationSize && a.textElideMode == b.textElideMode
         && a.showDecorationSelected == b.showDecorationSelected && a.viewItemPosition == b.viewItemPosition
         && a.styleObject == b.styleObject && a.locale == b.locale && a.widget == b.widget
-        && a.backgroundBrush == b.backgroundBrush && a.checkState == b.checkState && a.index == b.index;
+        && a.backgroundBrush == b.backgroundBrush && a.checkState == b.checkState;
 }
 
 } // namespace
@@ -41,12 +42,11 @@ QSize TextSizeDelegate::sizeHint(const QStyleOptionViewItem &option, const QMode
     if (display.typeId() != QMetaType::QString)
         return QStyledItemDelegate::sizeHint(option, index);
 
-    // The cell's index takes no part in the size; the options are compared without it.
-    QStyleOptionViewItem options = option;
-    options.index = QModelIndex();
-    if (!m_option || !same_options(*m_option, options)) {
+    // Compared in place: copying the options for every cell would cost more than the lookup.
+    if (!m_option || !same_options(*m_option, option)) {
         m_sizes.clear();
-        m_option = options;
+        m_option = option;
+        m_option->index = QModelIndex();
     }
     const QString text = display.toString();
     const auto known = m_sizes.constFind(text);
