@@ -12,22 +12,22 @@ namespace caliora::stores {
 
 namespace {
 
-struct DomainSpec
+struct DomainSearch
 {
     const db::Table &(*table)();
     QStringList searched;
 };
 
-const DomainSpec &spec_of(HealthDomain domain)
+const DomainSearch &search_of(HealthDomain domain)
 {
-    static const std::array<DomainSpec, 5> specs{{
+    static const std::array<DomainSearch, 5> searches{{
         {&db::Disease::table, {QStringLiteral("name"), QStringLiteral("symptoms")}},
         {&db::ICD10Code::table, {QStringLiteral("code"), QStringLiteral("description")}},
         {&db::Drug::table, {QStringLiteral("name"), QStringLiteral("indications")}},
         {&db::Antidote::table, {QStringLiteral("poison")}},
         {&db::MedicalNormalRange::table, {QStringLiteral("analyte"), QStringLiteral("category")}},
     }};
-    return specs[std::size_t(domain)];
+    return searches[std::size_t(domain)];
 }
 
 // The normal values' order; table_order() adds nothing on SQLite (see db::OrderBy).
@@ -210,19 +210,19 @@ ReferenceStore::~ReferenceStore() = default;
 
 const db::Table &ReferenceStore::table_of(HealthDomain domain)
 {
-    return spec_of(domain).table();
+    return search_of(domain).table();
 }
 
 QStringList ReferenceStore::searched_columns(HealthDomain domain)
 {
-    return spec_of(domain).searched;
+    return search_of(domain).searched;
 }
 
 Result<ReferenceRows> ReferenceStore::search(HealthDomain domain, const QString &text, const QStringList &fields)
 {
     return read([&] {
-        const DomainSpec &spec = spec_of(domain);
-        const db::Table &table = spec.table();
+        const DomainSearch &domain_search = search_of(domain);
+        const db::Table &table = domain_search.table();
         const QList<int> positions = positions_of(table, fields);
         const int id = table.index_of(QStringLiteral("id"));
         ReferenceRows result;
@@ -230,9 +230,9 @@ Result<ReferenceRows> ReferenceStore::search(HealthDomain domain, const QString 
         if (m_session.dialect() == db::Dialect::SQLite)
             pattern = LikePattern::contains(text);
         if (pattern) {
-            TableCopy &copy = current_copy(m_session, *m_copies, domain, positions + QList<int>{id}, spec.searched);
+            TableCopy &copy = current_copy(m_session, *m_copies, domain, positions + QList<int>{id}, domain_search.searched);
             result.m_rows = copy.rows;
-            result.m_shown = matching_rows(copy, spec.searched, text, *pattern);
+            result.m_shown = matching_rows(copy, domain_search.searched, text, *pattern);
             for (const int position : positions)
                 result.m_slots << int(copy.columns.indexOf(position));
             return result;
@@ -241,7 +241,7 @@ Result<ReferenceRows> ReferenceStore::search(HealthDomain domain, const QString 
         // thousand rows.
         // In table order also where an index served the search, so that the rows and their
         // order are the same with and without the optional trigram indexes.
-        QList<QVariantList> rows = m_session.search_values_in_table_order(table, spec.searched, text);
+        QList<QVariantList> rows = m_session.search_values_in_table_order(table, domain_search.searched, text);
         result.m_rows.reserve(rows.size());
         result.m_shown.reserve(rows.size());
         for (QVariantList &row : rows) {
