@@ -306,10 +306,8 @@ void MainWindow::build_pages(PageStaging staging)
     }
     for (QWidget *page : pages)
         stack->addWidget(page);
-    if (settings_page) {
-        connect(settings_page, &SettingsPage::theme_changed, this, &MainWindow::handle_theme_change);
-        connect(settings_page, &SettingsPage::font_changed, this, &MainWindow::handle_font_change);
-    }
+    if (settings_page)
+        connect_settings_page();
     // Whatever shows a page, it is built first.
     connect(stack, &QStackedWidget::currentChanged, this, [this](int index) {
         if (m_pendingPages.contains(index)) {
@@ -331,10 +329,14 @@ void MainWindow::build_page(int index)
         stack->setCurrentIndex(index);
     stack->removeWidget(placeholder);
     delete placeholder;
-    if (page == settings_page) {
-        connect(settings_page, &SettingsPage::theme_changed, this, &MainWindow::handle_theme_change);
-        connect(settings_page, &SettingsPage::font_changed, this, &MainWindow::handle_font_change);
-    }
+    if (page == settings_page)
+        connect_settings_page();
+}
+
+void MainWindow::connect_settings_page()
+{
+    connect(settings_page, &SettingsPage::theme_changed, this, &MainWindow::handle_theme_change);
+    connect(settings_page, &SettingsPage::font_changed, this, &MainWindow::handle_font_change);
 }
 
 void MainWindow::build_remaining_pages()

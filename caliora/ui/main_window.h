@@ -95,6 +95,7 @@ private:
     void build_pages(PageStaging staging);
     // Builds the page of that stack index in place of its placeholder; nothing when it exists.
     void build_page(int index);
+    void connect_settings_page();
     void build_next_page_when_idle();
     void setup_shortcuts();
     QPushButton *createNavButton(const QString &text);
