@@ -33,10 +33,11 @@ constexpr int grid_spacing = 15;
 struct InputBuilder
 {
     CalculatorsPage *page;
+    QWidget *card;
 
     QWidget *operator()(const calculator_cards::DecimalInput &input) const
     {
-        auto *box = new QDoubleSpinBox;
+        auto *box = new QDoubleSpinBox(card);
         box->setRange(input.minimum, input.maximum);
         box->setValue(input.initial);
         page->*input.member = box;
@@ -44,7 +45,7 @@ struct InputBuilder
     }
     QWidget *operator()(const calculator_cards::WholeInput &input) const
     {
-        auto *box = new QSpinBox;
+        auto *box = new QSpinBox(card);
         box->setRange(input.minimum, input.maximum);
         box->setValue(input.initial);
         page->*input.member = box;
@@ -52,14 +53,14 @@ struct InputBuilder
     }
     QWidget *operator()(const calculator_cards::ChoiceInput &input) const
     {
-        auto *box = new QComboBox;
+        auto *box = new QComboBox(card);
         box->addItems(input.items);
         page->*input.member = box;
         return box;
     }
     QWidget *operator()(const calculator_cards::CheckInput &input) const
     {
-        auto *box = new QCheckBox(input.text);
+        auto *box = new QCheckBox(input.text, card);
         page->*input.member = box;
         return box;
     }
@@ -88,7 +89,7 @@ CalculatorsPage::CalculatorsPage(db::Session &session, QWidget *parent)
     header->addWidget(search_input);
     layout->addLayout(header);
 
-    tabs = new QTabWidget;
+    tabs = new QTabWidget(this);
     layout->addWidget(tabs);
 
     init_med_calc();
@@ -123,14 +124,24 @@ void CalculatorsPage::build_tab(int tab_index)
 {
     const calculator_cards::TabSpec &tab = calculator_cards::tabs().at(std::size_t(tab_index));
 
+    // The tab goes in first, still empty; everything after is made in place (create_card).
     auto *content = new QWidget;
+    if (tab.scrolled) {
+        auto *scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        scroll->setAccessibleName(tab.label); // it takes the focus to scroll by keys
+        scroll->setWidget(content);
+        tabs->addTab(scroll, tab.label);
+    } else {
+        tabs->addTab(content, tab.label);
+    }
     auto *column = new QVBoxLayout(content);
 
     const auto fill_grid = [&](int section, QGridLayout *grid) {
         for (const calculator_cards::CardSpec &input : calculator_cards::cards()) {
             if (input.tab != tab_index || input.section != section)
                 continue;
-            auto [card, card_layout] = create_card(input.title, tab_index);
+            auto [card, card_layout] = create_card(input.title, tab_index, grid->parentWidget());
             // The source and limit of the formula live on the card itself, so the fixed layout
             // keeps its size; as rich text the tooltip wraps instead of running off screen.
             card->setToolTip(u"<p>%1</p>"_s.arg(input.note.toHtmlEscaped()));
@@ -139,19 +150,19 @@ void CalculatorsPage::build_tab(int tab_index)
                 add_countdown(card_layout);
 
             auto *form = new QFormLayout;
+            card_layout->addLayout(form);
             // Each row's label becomes its field's buddy, which names the field for
             // assistive technology.
             for (const calculator_cards::InputRow &row : input.inputs)
-                form->addRow(row.label, std::visit(InputBuilder{this}, row.input));
-            card_layout->addLayout(form);
+                form->addRow(row.label, std::visit(InputBuilder{this, card}, row.input));
 
-            auto *button = new QPushButton(input.button);
+            auto *button = new QPushButton(input.button, card);
             if (input.primary)
                 button->setObjectName(u"primary"_s);
             connect(button, &QPushButton::clicked, this, input.handler);
             card_layout->addWidget(button);
 
-            auto *result = new QLabel(u"-"_s);
+            auto *result = new QLabel(u"-"_s, card);
             result->setStyleSheet(u"font-weight: bold; color: white;"_s);
             // A result can be selected and copied, with the mouse or from the keyboard.
             result->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -169,41 +180,32 @@ void CalculatorsPage::build_tab(int tab_index)
     if (tab.sections.isEmpty()) {
         auto *grid = new QGridLayout;
         grid->setSpacing(grid_spacing);
-        fill_grid(-1, grid);
         column->addLayout(grid);
+        fill_grid(-1, grid);
     } else {
         for (int section = 0; section < tab.sections.size(); ++section) {
-            auto [box, grid] = create_section(tab.sections.at(section));
-            fill_grid(section, grid);
+            auto [box, grid] = create_section(tab.sections.at(section), content);
             column->addWidget(box);
+            fill_grid(section, grid);
         }
     }
     column->addStretch();
-
-    if (tab.scrolled) {
-        auto *scroll = new QScrollArea;
-        scroll->setWidgetResizable(true);
-        scroll->setAccessibleName(tab.label); // it takes the focus to scroll by keys
-        scroll->setWidget(content);
-        tabs->addTab(scroll, tab.label);
-    } else {
-        tabs->addTab(content, tab.label);
-    }
 }
 
-std::pair<QGroupBox *, QGridLayout *> CalculatorsPage::create_section(const QString &title)
+std::pair<QGroupBox *, QGridLayout *> CalculatorsPage::create_section(const QString &title, QWidget *parent)
 {
     // A group box reads a lone "&" as a mnemonic marker: it would hide the character and
     // grab Alt+Space. Doubled, it shows as itself.
-    auto *box = new QGroupBox(QString(title).replace(u'&', u"&&"_s));
+    auto *box = new QGroupBox(QString(title).replace(u'&', u"&&"_s), parent);
     auto *grid = new QGridLayout(box);
     grid->setSpacing(grid_spacing);
     return {box, grid};
 }
 
-std::pair<QFrame *, QVBoxLayout *> CalculatorsPage::create_card(const QString &title, int tab_index)
+std::pair<QFrame *, QVBoxLayout *> CalculatorsPage::create_card(const QString &title, int tab_index,
+                                                                QWidget *parent)
 {
-    auto *card = new QFrame;
+    auto *card = new QFrame(parent);
     card->setFrameShape(QFrame::StyledPanel);
     card->setObjectName(u"calc_card"_s);
     // Inputs of several cards share labels ("Weight (kg):"); the card's title tells them apart.
@@ -212,7 +214,7 @@ std::pair<QFrame *, QVBoxLayout *> CalculatorsPage::create_card(const QString &t
         u"#calc_card { background-color: #2d2d2d; border-radius: 8px; border: 1px solid #3d3d3d; padding: 10px; }"_s);
     auto *layout = new QVBoxLayout(card);
 
-    auto *label = new QLabel(title);
+    auto *label = new QLabel(title, card);
     label->setStyleSheet(u"font-weight: bold; font-size: 16px; color: #0a84ff; margin-bottom: 10px;"_s);
     layout->addWidget(label);
 
@@ -222,12 +224,12 @@ std::pair<QFrame *, QVBoxLayout *> CalculatorsPage::create_card(const QString &t
 
 void CalculatorsPage::add_countdown(QVBoxLayout *layout)
 {
-    timer_label = new QLabel(QString::number(countdown_seconds));
+    timer_label = new QLabel(QString::number(countdown_seconds), layout->parentWidget());
     timer_label->setStyleSheet(u"font-size: 32px; font-weight: bold; color: #ff4d4d;"_s);
     timer_label->setAlignment(Qt::AlignCenter);
     layout->addWidget(timer_label);
 
-    btn_start_timer = new QPushButton(u"Start 30s Timer"_s);
+    btn_start_timer = new QPushButton(u"Start 30s Timer"_s, layout->parentWidget());
     connect(btn_start_timer, &QPushButton::clicked, this, &CalculatorsPage::start_rr_timer);
     layout->addWidget(btn_start_timer);
 }

@@ -144,8 +144,10 @@ public:
     void init_lab_calc();
     void init_health_indicators();
 
-    std::pair<QGroupBox *, QGridLayout *> create_section(const QString &title);
-    std::pair<QFrame *, QVBoxLayout *> create_card(const QString &title, int tab_index = 0);
+    // Each makes its widget inside `parent`, which is already in place, so that the style
+    // sheet styles the new widgets once rather than again at every parent they pass through.
+    std::pair<QGroupBox *, QGridLayout *> create_section(const QString &title, QWidget *parent);
+    std::pair<QFrame *, QVBoxLayout *> create_card(const QString &title, int tab_index, QWidget *parent);
 
     void filter_calculators(const QString &text);
     void start_rr_timer();
