@@ -577,6 +577,25 @@ void benchFirstVisit(benchmark::State &state, Database *database, int index)
     }
 }
 
+// Whether a widget has had a paint event since the watch began.
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(QWidget *widget) { widget->installEventFilter(this); }
+    bool seen() const { return m_seen; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_seen = true;
+        return false;
+    }
+
+private:
+    bool m_seen = false;
+};
+
 // The same for a page that waits for the first paint, clicked so early that it is not built
 // yet: the click builds it. "rows" counts the other pages built meanwhile (0 when the time
 // is this page's alone).
@@ -605,7 +624,13 @@ void benchFirstVisitUnbuilt(benchmark::State &state, Database *database, int ind
         const int before = builtCount();
         const Stopwatch watch;
         window.nav_buttons[index]->click();
-        settle();
+        // Until the page has painted, and the work it queued for then (a table's delayed
+        // layout) is done: events handled without waiting, so that the window builds none
+        // of its other waiting pages (it does that when the loop waits).
+        PaintWatch painted(stack->widget(index));
+        while (!painted.seen())
+            QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
         watch.stop(state);
         othersBuilt = builtCount() - before - 1;
     }
@@ -913,7 +938,7 @@ void registerDatabaseCases(Database *database, int runs, int startupRuns)
         const std::string key(pageKeys[index]);
         pageCase(database, "first_visit/" + key, "First visit: " + key, runs, benchFirstVisit, index);
     }
-    for (const int index : {2, 7, 8}) {
+    for (const int index : {1, 2, 3, 4, 5, 6, 7, 8}) {
         const std::string key(pageKeys[index]);
         pageCase(database, "first_visit/" + key + "_unbuilt", "First visit: " + key + ", not built yet", runs,
                  benchFirstVisitUnbuilt, index);

@@ -191,6 +191,22 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(db::DatabaseError, session.all<db::MedicalAbbreviation>());
         session.rollback();
         QCOMPARE(database.engine().existing_tables().size(), 10);
+        // The first-row check fails where the whole read fails, with the same error.
+        QString readError;
+        try {
+            session.all<db::MedicalAbbreviation>();
+        } catch (const db::DatabaseError &error) {
+            readError = QString::fromUtf8(error.what());
+        }
+        try {
+            session.has_rows(db::MedicalAbbreviation::table());
+            QFAIL("the check passed");
+        } catch (const db::DatabaseError &error) {
+            QCOMPARE(QString::fromUtf8(error.what()), readError);
+        }
+        QVERIFY(!session.has_rows(db::MedicalGerman::table()));
+        database.exec(QStringLiteral("INSERT INTO medical_german (german_term, english_term) VALUES ('Herz', 'heart')"));
+        QVERIFY(session.has_rows(db::MedicalGerman::table()));
     }
 
     void storedFormsAndDefaults()

@@ -26,6 +26,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -228,9 +229,10 @@ private slots:
             QCOMPARE(w.nav_buttons[i]->isChecked(), i == expected);
     }
 
-    // Staged start-up: the pages that read the database are built in the constructor, the
-    // others in place of placeholders once the window has painted, or at once when shown
-    // first; either way each page is built once, where the table puts it.
+    // Staged start-up: the dashboard is built in the constructor, the other pages (those
+    // that read the database once their table has answered a first read) in place of
+    // placeholders once the window has painted, or at once when shown first; either way
+    // each page is built once, where the table puts it.
     void pagesThatWaitAreBuiltWhenNeeded()
     {
         m_window = std::make_unique<ui::MainWindow>(*m_session, nullptr,
@@ -238,9 +240,9 @@ private slots:
         ui::MainWindow &w = *m_window;
         QCOMPARE(w.stack->count(), 9);
         QVERIFY(!w.all_pages_built());
-        QVERIFY(w.dashboard_page && w.medical_abbr_page && w.medical_german_page && w.normal_values_page
-                && w.notes_page);
-        QVERIFY(!w.health_tools_page && !w.calculators_page && !w.medical_converter_page && !w.settings_page);
+        QVERIFY(w.dashboard_page);
+        QVERIFY(!w.health_tools_page && !w.calculators_page && !w.medical_abbr_page && !w.medical_german_page
+                && !w.normal_values_page && !w.notes_page && !w.medical_converter_page && !w.settings_page);
 
         // Not shown, nothing is built later; shown through the stack itself, the page comes.
         QVERIFY(!run_event_loop_until([&] { return w.calculators_page != nullptr; }, 200));
@@ -271,6 +273,103 @@ private slots:
         QCOMPARE(w.stack->currentIndex(), 0);
         QCOMPARE(w.findChildren<ui::CalculatorsPage *>().size(), 1);
         QCOMPARE(w.findChildren<ui::SettingsPage *>().size(), 1);
+    }
+
+    // Staged start-up where a page's table does not answer: the page is built in the
+    // constructor, so its own read fails as it always has. The abbreviations, German and
+    // normal values pages end the construction with the database's error, before any window
+    // shows; the notes page reports "Error loading notes: " once and the window opens.
+    void stagedStartUpWithAFailingTable_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("stops");
+        QTest::newRow("abbreviations") << QStringLiteral("medical_abbreviations") << true;
+        QTest::newRow("German") << QStringLiteral("medical_german") << true;
+        QTest::newRow("normal values") << QStringLiteral("medical_normal_ranges") << true;
+        QTest::newRow("notes") << QStringLiteral("notes") << false;
+    }
+    void stagedStartUpWithAFailingTable()
+    {
+        QFETCH(QString, table);
+        QFETCH(bool, stops);
+        m_window.reset();
+        m_database->exec(QStringLiteral("DROP TABLE %1").arg(table));
+        test::CapturedOutput output;
+        if (stops) {
+            try {
+                ui::MainWindow window(*m_session, nullptr, ui::MainWindow::PageStaging::AfterFirstPaint);
+                QFAIL("the window was built");
+            } catch (const db::DatabaseError &error) {
+                QVERIFY2(QString::fromUtf8(error.what()).contains(table), error.what());
+            }
+            // Only the dashboard's count of that table reports, as it always has.
+            for (const QString &line : output.outLines())
+                QVERIFY2(line.startsWith(QLatin1String("Error fetching stats: ")), qPrintable(line));
+            return;
+        }
+        m_window = std::make_unique<ui::MainWindow>(*m_session, nullptr,
+                                                    ui::MainWindow::PageStaging::AfterFirstPaint);
+        ui::MainWindow &w = *m_window;
+        QVERIFY(w.notes_page);
+        QVERIFY(!w.medical_abbr_page && !w.normal_values_page);
+        w.show();
+        QVERIFY(run_event_loop_until([&] { return w.all_pages_built(); }));
+        QCOMPARE(w.notes_page->table->model()->rowCount(), 0);
+        const QStringList lines = output.outLines();
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].startsWith(QLatin1String("Error loading notes: ")) && lines[0].contains(table),
+                 qPrintable(lines[0]));
+    }
+
+    // A page whose table stops answering between the first read and its build (another
+    // program changed the database meanwhile) is reported once and stays a placeholder; the
+    // other pages are built, and showing it tries again, which works once the table is back.
+    void pageThatFailsAfterTheFirstPaintIsTriedAgainWhenShown()
+    {
+        m_database->exec(QStringLiteral("INSERT INTO medical_abbreviations (abbreviation, term) VALUES ('BP', 'blood pressure')"));
+        m_window = std::make_unique<ui::MainWindow>(*m_session, nullptr,
+                                                    ui::MainWindow::PageStaging::AfterFirstPaint);
+        ui::MainWindow &w = *m_window;
+        m_database->exec(QStringLiteral("ALTER TABLE medical_abbreviations RENAME TO kept_aside"));
+        test::CapturedOutput output;
+        w.show();
+        QVERIFY(run_event_loop_until([&] { return w.settings_page != nullptr; }));
+        // Not tried again by itself.
+        QVERIFY(!run_event_loop_until([&] { return w.all_pages_built(); }, 300));
+        QVERIFY(!w.medical_abbr_page);
+        QVERIFY(w.health_tools_page && w.medical_german_page && w.notes_page && w.medical_converter_page);
+        QCOMPARE(output.err().count(QLatin1String("no such table: medical_abbreviations")), 1);
+
+        QTest::mouseClick(w.btn_abbrev, Qt::LeftButton);
+        QCOMPARE(w.stack->currentIndex(), 3);
+        QVERIFY(!w.medical_abbr_page);
+        QCOMPARE(output.err().count(QLatin1String("no such table: medical_abbreviations")), 2);
+
+        m_database->exec(QStringLiteral("ALTER TABLE kept_aside RENAME TO medical_abbreviations"));
+        QTest::mouseClick(w.btn_dashboard, Qt::LeftButton);
+        QTest::mouseClick(w.btn_abbrev, Qt::LeftButton);
+        QVERIFY(w.medical_abbr_page);
+        QCOMPARE(w.stack->currentWidget(), w.medical_abbr_page);
+        QCOMPARE(w.medical_abbr_page->table->model()->rowCount(), 1);
+        QVERIFY(w.all_pages_built());
+        QCOMPARE(w.findChildren<ui::MedicalAbbrView *>().size(), 1);
+    }
+
+    // Ctrl+N before the notes page is built builds it and starts the note there.
+    void newNoteByKeyBeforeTheNotesPageIsBuilt()
+    {
+        m_window = std::make_unique<ui::MainWindow>(*m_session, nullptr,
+                                                    ui::MainWindow::PageStaging::AfterFirstPaint);
+        ui::MainWindow &w = *m_window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(!w.notes_page);
+        QTest::keySequence(w.btn_dashboard, QKeySequence(Qt::CTRL | Qt::Key_N));
+        QVERIFY(w.notes_page);
+        QCOMPARE(w.stack->currentWidget(), w.notes_page);
+        QVERIFY(w.btn_notes->isChecked());
+        QCOMPARE(w.notes_page->tabs->currentWidget(), w.notes_page->tab_add);
+        QCOMPARE(QApplication::focusWidget(), w.notes_page->title_edit);
     }
 
     // Whichever way a navigation button is triggered, its page shows and it alone is

@@ -51,6 +51,15 @@ qint64 Session::count(const Table &table)
     return query.value(0).toLongLong();
 }
 
+bool Session::has_rows(const Table &table)
+{
+    QSqlQuery query = execute(QStringLiteral("SELECT %1 FROM %2 LIMIT 1").arg(selectList(table), table.name));
+    const bool found = query.next();
+    if (query.lastError().isValid())
+        throw DatabaseError(sql_error_text(query.lastError()));
+    return found;
+}
+
 QString Session::selectList(const Table &table) const
 {
     QStringList parts;

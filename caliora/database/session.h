@@ -66,6 +66,10 @@ public:
     bool in_transaction() const { return m_inTransaction; }
 
     qint64 count(const Table &table);
+    // Whether `table` holds a row: its first row, read by the statement that every read of
+    // whole rows starts from, so a table or column that such a read cannot find fails here
+    // the same way and with the same error.
+    bool has_rows(const Table &table);
 
     // Whole rows, as column name -> value; date-times as UtcDateTime, booleans as bool.
     QList<QVariantMap> select_rows(const Table &table, const QString &whereSql = {},

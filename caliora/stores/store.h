@@ -15,6 +15,14 @@ namespace caliora::stores {
 
 class Store
 {
+public:
+    // Whether the table holds a row; its failure is the failure of any whole-row read of it
+    // (db::Session::has_rows).
+    Result<bool> has_rows(const db::Table &table)
+    {
+        return read([&] { return m_session.has_rows(table); });
+    }
+
 protected:
     explicit Store(db::Session &session)
         : m_session(session)

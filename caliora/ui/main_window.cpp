@@ -13,6 +13,9 @@
 #include "ui/notes_view.h"
 #include "ui/settings_page.h"
 
+#include "stores/reference_store.h"
+#include "utils/diagnostics.h"
+
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDesktopServices>
@@ -31,6 +34,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace caliora::ui {
 
@@ -54,12 +59,16 @@ QWidget *make_page(MainWindow &window, db::Session &session, QWidget *stack)
 
 // Whether a page may be built after the window is first shown.
 enum class Build {
-    // It reads the database while it is built: before the window shows, in table order,
-    // so that a failing database ends start-up where it always has.
+    // Before the window shows: the page shown first.
     BeforeShow,
-    // It reads nothing while it is built (it searches only when asked) and takes long to
-    // build.
+    // It reads nothing while it is built (it searches only when asked).
     MayWait,
+    // It reads its table while it is built, and a failed read ends start-up (or, for the
+    // notes, is reported) before the window shows. Before the window shows, the first row
+    // of the table is read as the page's read would read it: when that works, the page
+    // waits like the others; when it fails, the page is built at once, in table order, so
+    // that its own read fails where and as it always has.
+    WaitsWhenReadable,
 };
 
 struct PageRow
@@ -69,6 +78,8 @@ struct PageRow
     // The window's member that names the button, if any.
     QPushButton *MainWindow::*button = nullptr;
     Build build = Build::BeforeShow;
+    // The table a page of Build::WaitsWhenReadable reads first.
+    const db::Table &(*reads)() = nullptr;
     // Pinned to the bottom of the sidebar, below the stretch.
     bool at_bottom = false;
 };
@@ -81,15 +92,22 @@ const PageRow kPages[] = {
      Build::MayWait},
     {"Calculators", make_page<CalculatorsPage, &MainWindow::calculators_page>, &MainWindow::btn_calculators,
      Build::MayWait},
-    {"Medical Abbreviations", make_page<MedicalAbbrView, &MainWindow::medical_abbr_page>, &MainWindow::btn_abbrev},
-    {"Medical German", make_page<MedicalGermanView, &MainWindow::medical_german_page>, &MainWindow::btn_german},
-    {"Normal Values", make_page<NormalValuesPage, &MainWindow::normal_values_page>, &MainWindow::btn_normal},
-    {"Notes", make_page<NotesPage, &MainWindow::notes_page>, &MainWindow::btn_notes},
+    {"Medical Abbreviations", make_page<MedicalAbbrView, &MainWindow::medical_abbr_page>, &MainWindow::btn_abbrev,
+     Build::WaitsWhenReadable, db::MedicalAbbreviation::table},
+    {"Medical German", make_page<MedicalGermanView, &MainWindow::medical_german_page>, &MainWindow::btn_german,
+     Build::WaitsWhenReadable, db::MedicalGerman::table},
+    {"Normal Values", make_page<NormalValuesPage, &MainWindow::normal_values_page>, &MainWindow::btn_normal,
+     Build::WaitsWhenReadable, db::MedicalNormalRange::table},
+    {"Notes", make_page<NotesPage, &MainWindow::notes_page>, &MainWindow::btn_notes, Build::WaitsWhenReadable,
+     db::Note::table},
     {"Unit Converter", make_page<MedicalConverterView, &MainWindow::medical_converter_page>,
      &MainWindow::btn_converter, Build::MayWait},
     {"Settings", make_page<SettingsPage, &MainWindow::settings_page>, &MainWindow::btn_settings, Build::MayWait,
-     true},
+     nullptr, true},
 };
+
+// The Notes row of kPages: Ctrl+N shows it.
+constexpr int kNotesPage = 6;
 
 // A scroll area without a frame whose widget takes its whole width and height where it
 // can, and scrolls where the area is smaller than the widget's minimum.
@@ -297,7 +315,7 @@ void MainWindow::build_pages(PageStaging staging)
 {
     QList<QWidget *> pages;
     for (int index = 0; index < int(std::size(kPages)); ++index) {
-        if (staging == PageStaging::AfterFirstPaint && kPages[index].build == Build::MayWait) {
+        if (staging == PageStaging::AfterFirstPaint && may_wait(index)) {
             pages << new QWidget(stack);
             m_pendingPages << index;
         } else {
@@ -317,12 +335,36 @@ void MainWindow::build_pages(PageStaging staging)
     });
 }
 
+bool MainWindow::may_wait(int index)
+{
+    switch (kPages[index].build) {
+    case Build::BeforeShow:
+        return false;
+    case Build::MayWait:
+        return true;
+    case Build::WaitsWhenReadable:
+        return stores::ReferenceStore(session).has_rows(kPages[index].reads()).ok();
+    }
+    return false;
+}
+
 void MainWindow::build_page(int index)
 {
-    if (!m_pendingPages.removeOne(index))
+    if (!m_pendingPages.contains(index))
         return;
+    // A page whose read fails now (its table changed since the window showed) stays a
+    // placeholder, and is tried again when it is shown.
+    QWidget *page = nullptr;
+    try {
+        page = kPages[index].make(*this, session, stack);
+    } catch (const std::exception &error) {
+        print_error(error_text(error));
+        m_failedPages << index;
+        return;
+    }
+    m_pendingPages.removeOne(index);
+    m_failedPages.removeOne(index);
     QWidget *placeholder = stack->widget(index);
-    QWidget *page = kPages[index].make(*this, session, stack);
     const bool shown = stack->currentWidget() == placeholder;
     stack->insertWidget(index, page);
     if (shown)
@@ -341,8 +383,8 @@ void MainWindow::connect_settings_page()
 
 void MainWindow::build_remaining_pages()
 {
-    while (!m_pendingPages.isEmpty())
-        build_page(m_pendingPages.first());
+    for (const int index : QList<int>(m_pendingPages))
+        build_page(index);
 }
 
 bool MainWindow::all_pages_built() const
@@ -367,7 +409,10 @@ bool MainWindow::event(QEvent *event)
 
 void MainWindow::build_next_page_when_idle()
 {
-    if (m_pendingPages.isEmpty()) {
+    // A page that failed waits until it is shown.
+    const auto next = std::find_if(m_pendingPages.cbegin(), m_pendingPages.cend(),
+                                   [this](int index) { return !m_failedPages.contains(index); });
+    if (next == m_pendingPages.cend()) {
         disconnect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
                    &MainWindow::build_next_page_when_idle);
         return;
@@ -376,10 +421,9 @@ void MainWindow::build_next_page_when_idle()
         return;
     m_buildQueued = true;
     // Built from the event loop rather than from inside its idle signal.
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(0, this, [this, index = *next] {
         m_buildQueued = false;
-        if (!m_pendingPages.isEmpty())
-            build_page(m_pendingPages.first());
+        build_page(index);
     });
 }
 
@@ -392,11 +436,9 @@ void MainWindow::setup_shortcuts()
 
     auto *new_note = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
     connect(new_note, &QShortcut::activated, this, [this] {
-        const int index = notes_page ? stack->indexOf(notes_page) : -1;
-        if (index < 0)
-            return;
-        show_page(index);
-        notes_page->start_new_note();
+        show_page(kNotesPage);
+        if (notes_page)
+            notes_page->start_new_note();
     });
 
     auto *save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
@@ -436,8 +478,7 @@ void MainWindow::handle_nav_click()
 
 void MainWindow::show_page(int index)
 {
-    // A page that waits is built before it is shown.
-    build_page(index);
+    // A page that waits is built as the stack changes to it (build_pages).
     stack->setCurrentIndex(index);
     // Also after a click on the checked button, which unchecks it.
     for (int i = 0; i < nav_buttons.size(); ++i)

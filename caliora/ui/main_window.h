@@ -33,15 +33,19 @@ class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    // When the pages are built. The pages that read the database while they are built are
-    // always built in the constructor, in table order, so that a database that fails them
-    // stops start-up before the window is shown.
+    // When the pages are built.
     enum class PageStaging {
         AllAtOnce,
-        // The pages that read nothing while they are built (Health Tools, calculators,
-        // converter, settings) hold a placeholder in the stack until the window has painted once and
-        // the event loop is idle; then they are built one per idle moment. Showing one
-        // before that builds it at once. Their members stay null until they are built.
+        // Only the dashboard is built before the window shows. The pages that read nothing
+        // while they are built (Health Tools, calculators, converter, settings) and those whose
+        // table answers a first read (abbreviations, German, normal values, notes: checked in
+        // the constructor, in table order) hold a placeholder in the stack until the window
+        // has painted once and the event loop is idle; then they are built one per idle
+        // moment, in table order. Showing one before that builds it at once. A page whose
+        // first read fails is built in the constructor, so that its read fails as it always
+        // has: the abbreviations, German and normal values pages stop start-up before the
+        // window shows, the notes page reports the error and the window opens. Members of
+        // pages not built yet are null.
         AfterFirstPaint,
     };
 
@@ -93,7 +97,10 @@ private:
     QWidget *build_sidebar(QWidget *parent);
     QWidget *build_content(QWidget *parent);
     void build_pages(PageStaging staging);
+    // Whether the page of that stack index may be built after the first paint (PageStaging).
+    bool may_wait(int index);
     // Builds the page of that stack index in place of its placeholder; nothing when it exists.
+    // A page that fails to build is reported and stays a placeholder, still to build.
     void build_page(int index);
     void connect_settings_page();
     void build_next_page_when_idle();
@@ -105,6 +112,8 @@ private:
 
     // The stack index of every page still to build, in table order.
     QList<int> m_pendingPages;
+    // Pages still to build whose build failed: built only when shown.
+    QList<int> m_failedPages;
     bool m_painted = false;
     bool m_buildQueued = false;
 
