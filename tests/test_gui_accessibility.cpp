@@ -498,6 +498,21 @@ private slots:
         QCOMPARE(label(calculators.iv_factor), u"Drop Factor:"_s);
         QCOMPARE(label(converter.panel(0).to_unit), u"To:"_s);
         QCOMPARE(name(calculators.all_cards.at(11).widget), u"IV Drip Rate"_s);
+        // Each field's label comes before it among the card's children, the order in which
+        // assistive technology walks them.
+        const auto label_comes_first = [](QWidget *field) {
+            const QObjectList siblings = field->parentWidget()->children();
+            for (QObject *child : siblings) {
+                const auto *text = qobject_cast<QLabel *>(child);
+                if (text && text->buddy() == field)
+                    return siblings.indexOf(child) < siblings.indexOf(field);
+            }
+            return false;
+        };
+        for (QWidget *field : std::initializer_list<QWidget *>{
+                 converter.panel(0).value_input, converter.panel(0).from_unit, converter.panel(5).to_unit,
+                 calculators.weight_input, calculators.gfr_gender, calculators.iv_factor})
+            QVERIFY2(label_comes_first(field), qPrintable(field->accessibleName()));
     }
 
     // The ring that shows the keyboard focus stands out from what it is drawn over by at

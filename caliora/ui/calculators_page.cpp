@@ -153,8 +153,14 @@ void CalculatorsPage::build_tab(int tab_index)
             card_layout->addLayout(form);
             // Each row's label becomes its field's buddy, which names the field for
             // assistive technology.
-            for (const calculator_cards::InputRow &row : input.inputs)
-                form->addRow(row.label, std::visit(InputBuilder{this, card}, row.input));
+            for (const calculator_cards::InputRow &row : input.inputs) {
+                // The label first, so it comes before its field among the card's children,
+                // as assistive technology reads them.
+                auto *label = new QLabel(row.label, card);
+                QWidget *field = std::visit(InputBuilder{this, card}, row.input);
+                label->setBuddy(field);
+                form->addRow(label, field);
+            }
 
             auto *button = new QPushButton(input.button, card);
             if (input.primary)

@@ -44,6 +44,19 @@ void fill_unit_box(QComboBox *box, std::span<const QStringView> units)
     }
 }
 
+// A unit drop-down, made whole before it joins the card: its list's look depends on the
+// order in which its own style sheet and the card's reach it.
+QComboBox *unit_box(std::span<const QStringView> units, const QString &accessible_name, QWidget *card)
+{
+    auto *box = new QComboBox;
+    fill_unit_box(box, units);
+    box->setStyleSheet(QStringLiteral("padding: 5px;"));
+    keep_drop_down_unpadded(box);
+    box->setAccessibleName(accessible_name);
+    box->setParent(card);
+    return box;
+}
+
 } // namespace
 
 MedicalConverterView::MedicalConverterView(db::Session &session, QWidget *parent)
@@ -92,21 +105,23 @@ void MedicalConverterView::init_categories()
     for (const UnitCategory &category : UNIT_CATEGORIES) {
         const QString name = category.name.toString();
         category_list->addItem(name);
+        // Made inside the stack, so that the style sheet styles each panel once.
         converter_stack->addWidget(create_converter_page(name, category));
     }
 }
 
 QWidget *MedicalConverterView::create_converter_page(const QString &name, const UnitCategory &category)
 {
-    auto *page = new QWidget;
+    auto *page = new QWidget(converter_stack);
     auto *page_layout = new QVBoxLayout(page);
     page_layout->setAlignment(Qt::AlignTop);
 
-    auto *card = new QFrame;
+    auto *card = new QFrame(page);
+    page_layout->addWidget(card);
     card->setObjectName(QStringLiteral("converter_card"));
     auto *card_layout = new QVBoxLayout(card);
 
-    auto *title = new QLabel(name + QStringLiteral(" Conversion"));
+    auto *title = new QLabel(name + QStringLiteral(" Conversion"), card);
     title->setObjectName(QStringLiteral("converter_title"));
     card_layout->addWidget(title);
 
@@ -115,41 +130,42 @@ QWidget *MedicalConverterView::create_converter_page(const QString &name, const 
 
     auto *form = new QFormLayout;
     form->setSpacing(15);
+    card_layout->addLayout(form);
+    // Each row's label is made before its field, so it comes first among the card's
+    // children, as assistive technology reads them; it is the field's buddy.
+    const auto add_row = [&](QLabel *label, QWidget *field) {
+        label->setBuddy(field);
+        form->addRow(label, field);
+    };
 
-    panel.value_input = new QDoubleSpinBox;
+    auto *value_label = new QLabel(QStringLiteral("Value:"), card);
+    panel.value_input = new QDoubleSpinBox(card);
     panel.value_input->setRange(-999999, 999999);
     panel.value_input->setDecimals(4);
     panel.value_input->setValue(1);
     panel.value_input->setStyleSheet(QStringLiteral("padding: 5px;"));
     panel.value_input->setAccessibleName(name + QStringLiteral(" value to convert"));
-    form->addRow(QStringLiteral("Value:"), panel.value_input);
+    add_row(value_label, panel.value_input);
 
-    panel.from_unit = new QComboBox;
-    fill_unit_box(panel.from_unit, category.units);
-    panel.from_unit->setStyleSheet(QStringLiteral("padding: 5px;"));
-    keep_drop_down_unpadded(panel.from_unit);
-    panel.from_unit->setAccessibleName(name + QStringLiteral(" unit to convert from"));
-    form->addRow(QStringLiteral("From:"), panel.from_unit);
+    auto *from_label = new QLabel(QStringLiteral("From:"), card);
+    panel.from_unit = unit_box(category.units, name + QStringLiteral(" unit to convert from"), card);
+    add_row(from_label, panel.from_unit);
 
-    panel.to_unit = new QComboBox;
-    fill_unit_box(panel.to_unit, category.units);
-    panel.to_unit->setStyleSheet(QStringLiteral("padding: 5px;"));
-    keep_drop_down_unpadded(panel.to_unit);
-    panel.to_unit->setAccessibleName(name + QStringLiteral(" unit to convert to"));
-    form->addRow(QStringLiteral("To:"), panel.to_unit);
-    card_layout->addLayout(form);
+    auto *to_label = new QLabel(QStringLiteral("To:"), card);
+    panel.to_unit = unit_box(category.units, name + QStringLiteral(" unit to convert to"), card);
+    add_row(to_label, panel.to_unit);
 
-    panel.convert_button = new QPushButton(QStringLiteral("Convert"));
+    panel.convert_button = new QPushButton(QStringLiteral("Convert"), card);
     panel.convert_button->setObjectName(QStringLiteral("primary"));
     panel.convert_button->setCursor(Qt::PointingHandCursor);
     card_layout->addWidget(panel.convert_button);
 
-    panel.factor_label = new QLabel;
+    panel.factor_label = new QLabel(card);
     panel.factor_label->setObjectName(QStringLiteral("factor_label"));
     panel.factor_label->setAlignment(Qt::AlignCenter);
     card_layout->addWidget(panel.factor_label);
 
-    panel.result_label = new QLabel(QStringLiteral("Result: -"));
+    panel.result_label = new QLabel(QStringLiteral("Result: -"), card);
     panel.result_label->setObjectName(QStringLiteral("result_label"));
     panel.result_label->setAlignment(Qt::AlignCenter);
     // A result can be selected and copied, with the mouse or from the keyboard.
@@ -160,7 +176,6 @@ QWidget *MedicalConverterView::create_converter_page(const QString &name, const 
     // Return in the value box or a unit box converts, as the button does.
     press_on_return(card, panel.convert_button);
 
-    page_layout->addWidget(card);
     page_layout->addStretch();
 
     // The target is chosen before the boxes are connected, so building the panel computes
