@@ -1,6 +1,7 @@
 #include "ui/dashboard.h"
 
 #include "stores/reference_store.h"
+#include "ui/one_line_label.h"
 #include "utils/diagnostics.h"
 
 #include <QFrame>
@@ -117,7 +118,8 @@ QFrame *DashboardPage::create_card(const QString &title, const QString &value, c
     layout->setContentsMargins(20, 20, 20, 20);
 
     auto *top = new QHBoxLayout();
-    auto *icon_label = new QLabel(icon, card);
+    // A colour emoji: laid out once for its size rather than three times.
+    auto *icon_label = new OneLineLabel(icon, card);
     icon_label->setStyleSheet(
         QStringLiteral("font-size: 24px; color: %1; background: transparent; border: none;").arg(color));
     auto *title_label = new QLabel(title, card);
