@@ -180,20 +180,39 @@ private slots:
         QVERIFY(!(result.out + result.err).contains(QLatin1String("s3cret")));
     }
 
-    // A dashboard table is missing and cannot be created: the dashboard shows "-" and
-    // reports once, the pages after it load, and the window stays up. The same on both
-    // databases: the dashboard's failed count leaves nothing in the session that would make
-    // the abbreviations page's read fail on PostgreSQL.
-    void missingDashboardTableGoesOn_data()
+    // A table is missing and cannot be created (an index holds its name on SQLite; the
+    // server user may not create tables on PostgreSQL). The same on both databases:
+    // - drugs, a dashboard table: the dashboard shows "-" and reports once, the pages after
+    //   it load, and the window stays up; the dashboard's failed count leaves nothing in the
+    //   session that would make the next read fail on PostgreSQL;
+    // - the abbreviations: start-up ends with status 1 and the database's error before any
+    //   window shows;
+    // - the notes: "Error loading notes: " once, and the window stays up.
+    void startUpWithAMissingTable_data()
     {
         QTest::addColumn<db::Dialect>("dialect");
-        QTest::newRow("sqlite") << db::Dialect::SQLite;
-        QTest::newRow("postgresql") << db::Dialect::PostgreSQL;
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("reports"); // the starts of the lines on standard output
+        QTest::addColumn<bool>("stops");
+        const QString init = QStringLiteral("Error initializing database: ");
+        const QString stats = QStringLiteral("Error fetching stats: ");
+        for (const auto &[dialect, name] : {std::pair{db::Dialect::SQLite, "sqlite"},
+                                            std::pair{db::Dialect::PostgreSQL, "postgresql"}}) {
+            QTest::addRow("%s, drugs", name) << dialect << QStringLiteral("drugs") << QStringList{init, stats} << false;
+            QTest::addRow("%s, abbreviations", name)
+                << dialect << QStringLiteral("medical_abbreviations") << QStringList{init, stats} << true;
+            QTest::addRow("%s, notes", name)
+                << dialect << QStringLiteral("notes") << QStringList{init, QStringLiteral("Error loading notes: ")}
+                << false;
+        }
     }
 
-    void missingDashboardTableGoesOn()
+    void startUpWithAMissingTable()
     {
         QFETCH(db::Dialect, dialect);
+        QFETCH(QString, table);
+        QFETCH(QStringList, reports);
+        QFETCH(bool, stops);
         if (dialect == db::Dialect::PostgreSQL)
             CALIORA_REQUIRE_POSTGRES();
         PackagedApp app(true);
@@ -220,14 +239,14 @@ private slots:
                 QSqlQuery query(engine.connection());
                 // An index holding the table's name keeps start-up from creating it, also
                 // for a user who may write anywhere.
-                QVERIFY(query.exec(QStringLiteral("DROP TABLE drugs")));
-                QVERIFY(query.exec(QStringLiteral("CREATE INDEX drugs ON diseases (name)")));
+                QVERIFY(query.exec(QStringLiteral("DROP TABLE %1").arg(table)));
+                QVERIFY(query.exec(QStringLiteral("CREATE INDEX %1 ON diseases (name)").arg(table)));
             }
             m_settings->set(QStringLiteral("db_type"), QStringLiteral("sqlite"));
         } else {
             server = std::make_unique<test::TestDatabase>(db::Dialect::PostgreSQL);
             server->create_tables();
-            server->exec(QStringLiteral("DROP TABLE drugs"));
+            server->exec(QStringLiteral("DROP TABLE %1").arg(table));
             // A user who may read and write the tables but not create any.
             role = QStringLiteral("caliora_no_create_%1").arg(QCoreApplication::applicationPid());
             server->exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'n0-cr@te'").arg(role));
@@ -248,23 +267,33 @@ private slots:
         process.start(app.executable(), {});
         QVERIFY(process.waitForStarted());
         QString out;
-        QTRY_VERIFY_WITH_TIMEOUT((out += QString::fromUtf8(process.readAllStandardOutput()))
-                                         .contains(QLatin1String("Error fetching stats: ")),
-                                 30000);
-        // The abbreviations page reads next: had it failed, the process would end at once.
-        // It stays, with the window up and the event loop running.
-        QVERIFY(!process.waitForFinished(3000));
-        process.kill();
-        process.waitForFinished();
+        if (stops) {
+            QVERIFY(process.waitForFinished(30000));
+            QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(process.exitCode(), 1);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT((out += QString::fromUtf8(process.readAllStandardOutput()))
+                                             .contains(reports.last()),
+                                     30000);
+            // The pages after it build once the window has painted: had one of them failed
+            // and stopped the program, the process would end at once. It stays, with the
+            // window up and the event loop running.
+            QVERIFY(!process.waitForFinished(3000));
+            process.kill();
+            process.waitForFinished();
+        }
         out += QString::fromUtf8(process.readAllStandardOutput());
         const QString err = QString::fromUtf8(process.readAllStandardError());
 
         const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), 2);
-        QVERIFY2(lines[0].startsWith(QLatin1String("Error initializing database: ")), qPrintable(lines[0]));
-        QVERIFY2(lines[1].startsWith(QLatin1String("Error fetching stats: "))
-                     && lines[1].contains(QLatin1String("drugs")),
-                 qPrintable(lines[1]));
+        QCOMPARE(lines.size(), reports.size());
+        for (int i = 0; i < lines.size(); ++i) {
+            QVERIFY2(lines[i].startsWith(reports[i]), qPrintable(lines[i]));
+            if (i > 0)
+                QVERIFY2(lines[i].contains(table), qPrintable(lines[i]));
+        }
+        if (stops)
+            QVERIFY2(err.contains(table), qPrintable(err));
         QVERIFY2(!err.contains(QLatin1String("transaction")), qPrintable(err));
     }
 
