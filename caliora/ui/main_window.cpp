@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include "stores/reference_store.h"
 #include "ui/calculators_page.h"
 #include "ui/dashboard.h"
 #include "ui/dialogs.h"
@@ -12,8 +13,6 @@
 #include "ui/normal_values_page.h"
 #include "ui/notes_view.h"
 #include "ui/settings_page.h"
-
-#include "stores/reference_store.h"
 #include "utils/diagnostics.h"
 
 #include <QAbstractEventDispatcher>
@@ -106,8 +105,14 @@ const PageRow kPages[] = {
      nullptr, true},
 };
 
-// The Notes row of kPages: Ctrl+N shows it.
-constexpr int kNotesPage = 6;
+// The stack index of the page that the button shows.
+int index_of_page(QPushButton *MainWindow::*button)
+{
+    const auto row = std::find_if(std::begin(kPages), std::end(kPages),
+                                  [button](const PageRow &page) { return page.button == button; });
+    Q_ASSERT(row != std::end(kPages));
+    return int(row - std::begin(kPages));
+}
 
 // A scroll area without a frame whose widget takes its whole width and height where it
 // can, and scrolls where the area is smaller than the widget's minimum.
@@ -436,7 +441,7 @@ void MainWindow::setup_shortcuts()
 
     auto *new_note = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
     connect(new_note, &QShortcut::activated, this, [this] {
-        show_page(kNotesPage);
+        show_page(index_of_page(&MainWindow::btn_notes));
         if (notes_page)
             notes_page->start_new_note();
     });
