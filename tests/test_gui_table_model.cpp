@@ -4,7 +4,6 @@
 
 #include "support/test_support.h"
 
-#include "ui/table_fill.h"
 #include "ui/table_model.h"
 #include "ui/text_size_delegate.h"
 
@@ -65,14 +64,23 @@ void set_up(QTableView &view)
     view.show();
 }
 
-// The old fill: one item per cell, the key after the cells of its row.
+// The old fill: every row at once, one item per cell, the key after the cells of its row; a
+// cell that fails to format keeps the rows and cells placed so far and drops the rows after.
 void fill_items(QTableWidget &table, const QList<Row> &rows)
 {
-    caliora::ui::refill_table(&table, int(rows.size()), [&](int row) {
-        for (int c = 0; c < 3; ++c)
-            table.setItem(row, c, new QTableWidgetItem(shout(rows[row].texts[c])));
-        table.item(row, 0)->setData(Qt::UserRole, QVariant::fromValue(rows[row].id));
-    });
+    table.setRowCount(0);
+    table.setRowCount(int(rows.size()));
+    int row = 0;
+    try {
+        for (; row < int(rows.size()); ++row) {
+            for (int c = 0; c < 3; ++c)
+                table.setItem(row, c, new QTableWidgetItem(shout(rows[row].texts[c])));
+            table.item(row, 0)->setData(Qt::UserRole, QVariant::fromValue(rows[row].id));
+        }
+    } catch (...) {
+        table.setRowCount(row + 1);
+        throw;
+    }
 }
 
 void settle()

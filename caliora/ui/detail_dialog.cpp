@@ -2,7 +2,6 @@
 
 #include "ui/font_scaling.h"
 
-#include <QTableWidget>
 
 #include <QDialogButtonBox>
 #include <QModelIndex>
@@ -76,19 +75,6 @@ void DetailDialog::add_row(const QString &label, const QString &value)
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text->setStyleSheet(QString::fromLatin1(value_style));
     form_layout->addRow(key, text);
-}
-
-std::optional<qint64> record_id_of_row(const QTableWidgetItem *item)
-{
-    if (!item || !item->tableWidget())
-        return std::nullopt;
-    const QTableWidgetItem *first = item->tableWidget()->item(item->row(), 0);
-    if (!first)
-        return std::nullopt;
-    const QVariant id = first->data(Qt::UserRole);
-    if (!id.isValid() || id.toLongLong() == 0)
-        return std::nullopt;
-    return id.toLongLong();
 }
 
 std::optional<qint64> record_id_of_row(const QModelIndex &cell)

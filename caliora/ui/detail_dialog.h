@@ -19,7 +19,6 @@ class QFormLayout;
 class QLabel;
 class QModelIndex;
 class QScrollArea;
-class QTableWidgetItem;
 
 namespace caliora::ui {
 
@@ -57,15 +56,14 @@ void set_detail_dialog_runner(std::function<void(DetailDialog &)> runner);
 
 // The record id that the first cell of the cell's row keeps as Qt::UserRole data; none for
 // a row without one (or with 0).
-std::optional<qint64> record_id_of_row(const QTableWidgetItem *item);
 std::optional<qint64> record_id_of_row(const QModelIndex &cell);
 
 // A double-click on a row of a reference table: reads the row's record again by the key on
 // its first cell (`read` gives a Result of an optional record) and hands it to `show`,
 // which builds and runs its dialog. A row without a key, or a record deleted since, opens
 // nothing; a failed read, or a dialog that cannot be built, is reported on standard error.
-// `cell` is the cell that was double-clicked: a QTableWidgetItem or a QModelIndex.
-template<class Cell, class Read, class Show> void open_record_dialog(const Cell &cell, Read &&read, Show &&show)
+// `cell` is the cell that was double-clicked.
+template<class Read, class Show> void open_record_dialog(const QModelIndex &cell, Read &&read, Show &&show)
 {
     const std::optional<qint64> id = record_id_of_row(cell);
     if (!id)

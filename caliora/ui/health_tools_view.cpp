@@ -210,7 +210,6 @@ void HealthToolsPage::init_tab(int index)
 {
     const TabConfig &config = tab_configs()[index];
     auto *table = new QTableView;
-    table->setAccessibleName(config.title); // what the tab holds
     table->setModel(new HealthToolsModel(
         model_columns(config),
         [](const stores::ReferenceRows &rows, qsizetype row) { return QVariant::fromValue(rows.id(row)); }, table));
