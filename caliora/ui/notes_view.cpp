@@ -2,18 +2,23 @@
 
 #include "ui/dialogs.h"
 #include "ui/keyboard.h"
+#include "ui/print_dialog.h"
 #include "ui/text_size_delegate.h"
 #include "utils/diagnostics.h"
 #include "utils/notes_export.h"
 
 #include <QAbstractItemView>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -74,6 +79,8 @@ QList<NotesModel::Column> model_columns()
     return list;
 }
 
+const QString kNoteGone = QStringLiteral("The note no longer exists; it may have been deleted elsewhere.");
+
 ExportedNote exported(const db::Note &note)
 {
     return ExportedNote{note.id.value_or(0), note.title, note.content, note.created_at,
@@ -111,6 +118,11 @@ NotesPage::NotesPage(db::Session &session, QWidget *parent)
     connect(btn_delete_selected, &QPushButton::clicked, this, [this] { delete_selected_note(); });
     connect(btn_export_csv, &QPushButton::clicked, this, [this] { export_csv(); });
     connect(btn_export_json, &QPushButton::clicked, this, [this] { export_json(); });
+    connect(btn_export_pdf, &QPushButton::clicked, this, [this] { export_pdf(); });
+    // On the page itself, so that it prints from either tab, whichever child has the focus.
+    auto *print = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
+    print->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(print, &QShortcut::activated, this, [this] { print_note(); });
     connect(save_btn, &QPushButton::clicked, this, [this] { save_note(); });
     connect(clear_btn, &QPushButton::clicked, this, [this] { clear_form(); });
     // Connected only now, so that adding the tabs triggers no reload.
@@ -160,11 +172,15 @@ void NotesPage::setup_view_tab()
     buttonRow->addStretch();
     btn_export_csv = new QPushButton(QStringLiteral("Export CSV"), tab_view);
     btn_export_json = new QPushButton(QStringLiteral("Export JSON"), tab_view);
+    btn_export_pdf = new QPushButton(QStringLiteral("Export PDF"), tab_view);
+    btn_export_pdf->setObjectName(QStringLiteral("btn_export_pdf"));
+    btn_export_pdf->setToolTip(QStringLiteral("The note in the form, or the selected note when the form is empty"));
     btn_edit_selected = new QPushButton(QStringLiteral("Edit Selected"), tab_view);
     btn_delete_selected = new QPushButton(QStringLiteral("Delete Selected"), tab_view);
     btn_delete_selected->setStyleSheet(QStringLiteral("background-color: #ff4757; color: white;"));
     buttonRow->addWidget(btn_export_csv);
     buttonRow->addWidget(btn_export_json);
+    buttonRow->addWidget(btn_export_pdf);
     buttonRow->addSpacing(20);
     buttonRow->addWidget(btn_edit_selected);
     buttonRow->addWidget(btn_delete_selected);
@@ -267,17 +283,41 @@ void NotesPage::load_note_for_edit(qint64 note_id)
         dialogs::critical(this, QStringLiteral("Error"), QStringLiteral("Failed to open note: ") + found.error());
         return;
     }
-    const std::optional<db::Note> &note = *found;
-    if (!note)
-        return;
-    current_note_id = note->id;
-    title_edit->setText(note->title);
-    content_edit->setPlainText(note->content);
+    if (const std::optional<db::Note> &note = *found)
+        show_note_in_form(*note);
+}
+
+void NotesPage::show_note_in_form(const db::Note &note)
+{
+    current_note_id = note.id;
+    title_edit->setText(note.title);
+    content_edit->setPlainText(note.content);
     loaded_title = title_edit->text();
-    loaded_content = note->content;
+    loaded_content = note.content;
     loaded_content_shown = content_edit->toPlainText();
+    loaded_updated_at = note.updated_at;
     save_btn->setText(QStringLiteral("Update Note"));
     tabs->setCurrentIndex(1);
+}
+
+bool NotesPage::open_note(qint64 id)
+{
+    // Read first: the user is not asked to give up their text for a note that is gone.
+    const auto found = store.find(id);
+    if (!found.ok()) {
+        print_error(found.error());
+        dialogs::critical(this, QStringLiteral("Error"), QStringLiteral("Failed to open note: ") + found.error());
+        return false;
+    }
+    const std::optional<db::Note> &note = *found;
+    if (!note) {
+        dialogs::warning(this, QStringLiteral("Note Not Found"), kNoteGone);
+        return false;
+    }
+    if (!may_replace_form(QStringLiteral("the note \"%1\"").arg(note->title)))
+        return false;
+    show_note_in_form(*note);
+    return true;
 }
 
 QString NotesPage::form_content() const
@@ -357,6 +397,7 @@ void NotesPage::clear_form()
     loaded_content.clear();
     loaded_content_shown.clear();
     loaded_title.clear();
+    loaded_updated_at.reset();
     title_edit->clear();
     content_edit->clear();
     save_btn->setText(QStringLiteral("Save Note"));
@@ -376,13 +417,18 @@ bool NotesPage::form_has_unsaved_text() const
     return !title_edit->text().isEmpty() || !content_edit->toPlainText().isEmpty();
 }
 
+bool NotesPage::may_replace_form(const QString &replacement)
+{
+    return !form_has_unsaved_text()
+           || dialogs::question(this, QStringLiteral("Unsaved Note"),
+                                QStringLiteral("The note form holds text that is not saved. Replace it with %1?")
+                                    .arg(replacement))
+                  == QMessageBox::Yes;
+}
+
 bool NotesPage::start_note_with(const QString &title, const QString &content)
 {
-    if (form_has_unsaved_text()
-        && dialogs::question(this, QStringLiteral("Unsaved Note"),
-                             QStringLiteral("The note form holds text that is not saved. Replace it "
-                                            "with a new note?"))
-               != QMessageBox::Yes)
+    if (!may_replace_form(QStringLiteral("a new note")))
         return false;
     clear_form();
     title_edit->setText(title);
@@ -443,6 +489,73 @@ void NotesPage::export_notes(ExportFormat format)
         return;
     }
     dialogs::information(this, QStringLiteral("Export Successful"), QStringLiteral("Notes exported to ") + path);
+}
+
+
+std::optional<PrintedNote> NotesPage::note_to_put_out(const QString &nothing_title, const QString &nothing_text)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString title = title_edit->text();
+    const QString content = content_edit->toPlainText();
+    if (!title.trimmed().isEmpty() || !content.trimmed().isEmpty())
+        return PrintedNote{title, note_date_line(current_note_id.has_value(), loaded_updated_at, now), content};
+
+    // The form is empty: the note selected in the list, while the list is what shows.
+    const QModelIndexList selected = table->selectionModel()->selectedIndexes();
+    const std::optional<qint64> id = tabs->currentWidget() == tab_view && !selected.isEmpty()
+                                         ? note_id_of_row(selected.first().row())
+                                         : std::nullopt;
+    if (!id) {
+        dialogs::information(this, nothing_title, nothing_text);
+        return std::nullopt;
+    }
+    const auto found = store.find(*id);
+    if (!found.ok()) {
+        print_error(found.error());
+        dialogs::critical(this, QStringLiteral("Error"), QStringLiteral("Failed to open note: ") + found.error());
+        return std::nullopt;
+    }
+    const std::optional<db::Note> &note = *found;
+    if (!note) {
+        dialogs::warning(this, QStringLiteral("Note Not Found"), kNoteGone);
+        load_notes_table();
+        return std::nullopt;
+    }
+    return PrintedNote{note->title, note_date_line(true, note->updated_at, now), note->content};
+}
+
+void NotesPage::print_note()
+{
+    const std::optional<PrintedNote> note = note_to_put_out(
+        QStringLiteral("Nothing to Print"),
+        QStringLiteral("The note form is empty. Write or open a note, or select one in the list, to print it."));
+    if (!note)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(note->title);
+    if (!printing::ask_to_print(this, printer))
+        return;
+    note_document(*note)->print(&printer);
+    if (printer.printerState() == QPrinter::Error)
+        dialogs::critical(this, QStringLiteral("Print Failed"), QStringLiteral("The note could not be printed."));
+}
+
+void NotesPage::export_pdf()
+{
+    const std::optional<PrintedNote> note = note_to_put_out(
+        QStringLiteral("Nothing to Export"),
+        QStringLiteral("The note form is empty. Write or open a note, or select one in the list, to export it."));
+    if (!note)
+        return;
+    const QString path = dialogs::get_save_file_name(this, QStringLiteral("Export Note as PDF"), QString(),
+                                                     QStringLiteral("PDF Files (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    if (auto error = save_file_atomically(path, [&](QIODevice &device) { return write_note_pdf(device, *note); })) {
+        dialogs::critical(this, QStringLiteral("Export Failed"), QStringLiteral("Failed to export PDF: ") + *error);
+        return;
+    }
+    dialogs::information(this, QStringLiteral("Export Successful"), QStringLiteral("Note exported to ") + path);
 }
 
 } // namespace caliora::ui

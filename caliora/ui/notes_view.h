@@ -1,10 +1,12 @@
 #pragma once
 
-// The notes page: lists, searches, adds, edits and deletes the user's notes, and exports
-// them all as CSV or JSON. The only page that writes to the database; it commits after
-// each save and each delete and rolls back when either fails.
+// The notes page: lists, searches, adds, edits and deletes the user's notes, exports them
+// all as CSV or JSON, and prints one note or exports it as a PDF. The only page that
+// writes to the database; it commits after each save and each delete and rolls back when
+// either fails.
 
 #include "stores/notes_store.h"
+#include "ui/note_document.h"
 #include "ui/table_model.h"
 
 #include <QString>
@@ -41,6 +43,12 @@ public:
     void export_csv();
     void export_json();
 
+    // Ctrl+P on the page, and "Export PDF": the note shown in the form or, when the form is
+    // empty while the list shows, the note selected in the list. With neither, an
+    // information box says so and nothing is printed or written.
+    void print_note();
+    void export_pdf();
+
     // Keyboard entries of the main window: an empty form on the "Add Note" tab with the
     // title field focused; and a save of the form, while the "Add Note" tab shows it.
     void start_new_note();
@@ -53,6 +61,11 @@ public:
     // Whether the form holds text that is not saved: any text in a new note, or a loaded
     // note's title or content changed.
     bool form_has_unsaved_text() const;
+
+    // The "Add Note" tab with the note `id` loaded in the form (the quick search's entry).
+    // Unsaved text in the form is kept unless the user agrees to replace it, as in
+    // start_note_with; a note that no longer exists gets a warning box. Whether it opened.
+    bool open_note(qint64 id);
 
     // The note loaded in the form, or none while the form describes a new note.
     std::optional<qint64> current_note_id;
@@ -68,6 +81,7 @@ public:
     QTableView *table = nullptr;
     QPushButton *btn_export_csv = nullptr;
     QPushButton *btn_export_json = nullptr;
+    QPushButton *btn_export_pdf = nullptr;
     QPushButton *btn_edit_selected = nullptr;
     QPushButton *btn_delete_selected = nullptr;
 
@@ -89,6 +103,14 @@ private:
     // The id of the note in a row of the table; none for a row that is not there.
     std::optional<qint64> note_id_of_row(int row) const;
     void export_notes(ExportFormat format);
+    // Fills the form with a note read from the store and shows the "Add Note" tab.
+    void show_note_in_form(const db::Note &note);
+    // Whether the form may be replaced by `replacement` ("a new note"): it holds no unsaved
+    // text, or the user agreed to replace it.
+    bool may_replace_form(const QString &replacement);
+    // What print_note and export_pdf put out; none after a box saying why (the information
+    // box given when there is no note at all).
+    std::optional<PrintedNote> note_to_put_out(const QString &nothing_title, const QString &nothing_text);
 
     stores::NotesStore store;
     // Set once the constructor's first read is done: later failed reads show a box.
@@ -100,6 +122,8 @@ private:
     QString loaded_content;
     QString loaded_title;
     QString loaded_content_shown;
+    // The loaded note's last update, for the printed date line.
+    std::optional<UtcDateTime> loaded_updated_at;
 };
 
 } // namespace caliora::ui
