@@ -227,6 +227,20 @@ void MedicalConverterView::filter_categories(const QString &text)
         category_list->setCurrentRow(first_match);
 }
 
+bool MedicalConverterView::show_category(const QString &name)
+{
+    const QList<QListWidgetItem *> found = category_list->findItems(name, Qt::MatchExactly);
+    if (found.isEmpty())
+        return false;
+    if (found.first()->isHidden())
+        search_input->clear();
+    const int row = category_list->row(found.first());
+    category_list->setCurrentRow(row);
+    category_list->scrollToItem(found.first());
+    panel(row).value_input->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
 void MedicalConverterView::change_category(int row)
 {
     converter_stack->setCurrentIndex(row);

@@ -50,6 +50,9 @@ public:
     QWidget *create_converter_page(const QString &name, const UnitCategory &category);
 
     void filter_categories(const QString &text);
+    // Selects the category of that name (as the list shows it) and puts the focus in its
+    // value field; a search that hides it is cleared first. False for an unknown name.
+    bool show_category(const QString &name);
     void change_category(int row);
     void calc_factor(const QString &category_name, QComboBox *from_unit, QComboBox *to_unit,
                      QLabel *factor_label);
