@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
@@ -26,12 +27,21 @@ TemporarySettings::TemporarySettings()
 {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path());
+    // The user's own files (favourites, word list) go to the configuration folder, found
+    // through XDG_CONFIG_HOME: the same temporary folder, never the real one.
+    m_old_config_home = qEnvironmentVariable("XDG_CONFIG_HOME");
+    m_had_config_home = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.path()));
     clear();
 }
 
 TemporarySettings::~TemporarySettings()
 {
     clear();
+    if (m_had_config_home)
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_old_config_home));
+    else
+        qunsetenv("XDG_CONFIG_HOME");
 }
 
 void TemporarySettings::set(const QString &key, const QVariant &value)

@@ -26,8 +26,9 @@ Q_DECLARE_METATYPE(caliora::db::Dialect)
 
 namespace caliora::test {
 
-// Points Qt's settings store at a temporary folder for the life of the object, so tests
-// never read or write the user's real settings.
+// Points Qt's settings store and the configuration folder (XDG_CONFIG_HOME) at a temporary
+// folder for the life of the object, so tests never read or write the user's real settings
+// nor their own files.
 class TemporarySettings
 {
 public:
@@ -40,6 +41,8 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QString m_old_config_home;
+    bool m_had_config_home = false;
 };
 
 // Redirects std::cout and std::cerr while alive.
