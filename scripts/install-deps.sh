@@ -7,6 +7,9 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
   libgl-dev libicu-dev
+  # Spell-checking of the notes: the library and the English and German dictionaries, each
+  # with its medical word list.
+  libhunspell-dev hunspell-en-us hunspell-en-med hunspell-de-de hunspell-de-med
   sqlite3
   # The server for the test and bench clusters. Its pg_trgm extension (the optional search
   # indexes) ships in postgresql-15 itself: Debian's postgresql-contrib-15 is only a name
