@@ -26,6 +26,8 @@ packages=(
 # The test command also fuzzes the list-literal reader, which needs clang's libFuzzer.
 if [ "${1:-}" = "--for-tests" ]; then
   packages+=(clang libclang-rt-dev)
+  # The notes tests read the printed and exported PDFs back with pdftotext.
+  packages+=(poppler-utils)
 fi
 
 missing=()
