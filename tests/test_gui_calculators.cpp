@@ -19,6 +19,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTextDocument>
+#include <QToolButton>
 #include <QTimer>
 
 #include <algorithm>
@@ -276,10 +277,17 @@ private slots:
         QTextDocument document;
         document.setHtml(tip);
         QCOMPARE(document.toPlainText(), description);
-        // The note sits on the frame only: no label or other widget was added for it.
-        for (auto *child : card->widget->findChildren<QWidget *>())
+        // The note sits on the frame only: no label or other widget was added for it. The
+        // card's star has a tooltip of its own, what a click on it does.
+        for (auto *child : card->widget->findChildren<QWidget *>()) {
+            if (child->objectName().endsWith(u"_favourite"_s)) {
+                QCOMPARE(child->toolTip(), child->accessibleName());
+                QVERIFY(child->toolTip().endsWith(u" favourites"_s));
+                continue;
+            }
             QVERIFY2(child->toolTip().isEmpty() && child->accessibleDescription().isEmpty(),
                      qPrintable(child->objectName()));
+        }
     }
 
     // The looks that belong to the style-sheet contract and the header.
@@ -290,8 +298,12 @@ private slots:
             QCOMPARE(card.widget->frameShape(), QFrame::StyledPanel);
             QCOMPARE(card.widget->styleSheet(),
                      u"#calc_card { background-color: #2d2d2d; border-radius: 8px; border: 1px solid #3d3d3d; padding: 10px; }"_s);
-            auto *title = qobject_cast<QLabel *>(card.widget->layout()->itemAt(0)->widget());
+            // The title's row: the title, then the card's star.
+            QLayout *title_row = card.widget->layout()->itemAt(0)->layout();
+            QVERIFY(title_row);
+            auto *title = qobject_cast<QLabel *>(title_row->itemAt(0)->widget());
             QVERIFY(title);
+            QVERIFY(qobject_cast<QToolButton *>(title_row->itemAt(1)->widget()));
             QCOMPARE(title->text().toLower(), card.title);
             QCOMPARE(title->styleSheet(), u"font-weight: bold; font-size: 16px; color: #0a84ff; margin-bottom: 10px;"_s);
         }

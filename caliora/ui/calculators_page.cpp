@@ -1,9 +1,12 @@
 #include "ui/calculators_page.h"
 
 #include "ui/calculator_cards.h"
+#include "ui/favourite_button.h"
 #include "ui/keyboard.h"
 #include "ui/score_card_form.h"
 #include "utils/card_engine.h"
+#include "utils/diagnostics.h"
+#include "utils/personal_items.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,7 +23,10 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -28,8 +34,31 @@ namespace caliora::ui {
 
 namespace {
 
+// A card used: among the recent items.
+void record_calculated(const QString &title)
+{
+    if (const std::optional<QString> error = personal_items().record_opened({ItemKind::Calculator, title}))
+        print_error(u"The recent items could not be saved: %1"_s.arg(*error));
+}
+
 constexpr int countdown_seconds = 30;
 constexpr int grid_spacing = 15;
+
+// The name of a fixed card's widgets, from its title: "eGFR (MDRD Equation)" gives
+// "egfr_mdrd_equation", as the score cards' keys read.
+QString name_of(const QString &title)
+{
+    QString name;
+    for (const QChar c : title.toLower()) {
+        if (c.isLetterOrNumber())
+            name += c;
+        else if (!name.isEmpty() && !name.endsWith(u'_'))
+            name += u'_';
+    }
+    while (name.endsWith(u'_'))
+        name.chop(1);
+    return name;
+}
 
 // Builds one input widget of a card and stores it in its page member.
 struct InputBuilder
@@ -146,9 +175,10 @@ void CalculatorsPage::init_score_tabs()
         column->addLayout(grid);
         for (std::size_t i = 0; i < tab.cards.size(); ++i) {
             const cards::Card &card = tab.cards[i];
-            auto [frame, card_layout] = create_card(card.title, tab_index, content);
+            auto [frame, card_layout] = create_card(card.title, tab_index, content, card.key);
             auto *form = new ScoreCardForm(card, frame, card_layout);
             connect(form, &ScoreCardForm::note_requested, this, &CalculatorsPage::note_requested);
+            connect(form, &ScoreCardForm::calculated, this, [title = card.title] { record_calculated(title); });
             grid->addWidget(frame, int(i) / columns, int(i) % columns, Qt::AlignTop);
         }
         column->addStretch();
@@ -178,7 +208,7 @@ void CalculatorsPage::build_tab(int tab_index)
         for (const calculator_cards::CardSpec &input : calculator_cards::cards()) {
             if (input.tab != tab_index || input.section != section)
                 continue;
-            auto [card, card_layout] = create_card(input.title, tab_index, grid->parentWidget());
+            auto [card, card_layout] = create_card(input.title, tab_index, grid->parentWidget(), name_of(input.title));
             // The source and limit of the formula live on the card itself, so the fixed layout
             // keeps its size; as rich text the tooltip wraps instead of running off screen.
             card->setToolTip(u"<p>%1</p>"_s.arg(input.note.toHtmlEscaped()));
@@ -204,6 +234,8 @@ void CalculatorsPage::build_tab(int tab_index)
                 button->setObjectName(u"primary"_s);
             connect(button, &QPushButton::clicked, this, input.handler);
             card_layout->addWidget(button);
+            // Every press counts as a use of the card: these handlers always show a result.
+            connect(button, &QPushButton::clicked, this, [title = input.title] { record_calculated(title); });
 
             auto *result = new QLabel(u"-"_s, card);
             result->setStyleSheet(u"font-weight: bold; color: white;"_s);
@@ -246,7 +278,7 @@ std::pair<QGroupBox *, QGridLayout *> CalculatorsPage::create_section(const QStr
 }
 
 std::pair<QFrame *, QVBoxLayout *> CalculatorsPage::create_card(const QString &title, int tab_index,
-                                                                QWidget *parent)
+                                                                QWidget *parent, const QString &name)
 {
     auto *card = new QFrame(parent);
     card->setFrameShape(QFrame::StyledPanel);
@@ -257,12 +289,41 @@ std::pair<QFrame *, QVBoxLayout *> CalculatorsPage::create_card(const QString &t
         u"#calc_card { background-color: #2d2d2d; border-radius: 8px; border: 1px solid #3d3d3d; padding: 10px; }"_s);
     auto *layout = new QVBoxLayout(card);
 
+    auto *title_row = new QHBoxLayout;
     auto *label = new QLabel(title, card);
     label->setStyleSheet(u"font-weight: bold; font-size: 16px; color: #0a84ff; margin-bottom: 10px;"_s);
-    layout->addWidget(label);
+    title_row->addWidget(label, 1);
+    auto *star = new FavouriteButton({ItemKind::Calculator, title}, card);
+    star->setObjectName(name + u"_favourite"_s);
+    title_row->addWidget(star, 0, Qt::AlignTop);
+    layout->addLayout(title_row);
 
     all_cards.append({card, title.toLower(), tab_index});
     return {card, layout};
+}
+
+bool CalculatorsPage::show_card(const QString &title)
+{
+    const QString key = title.toLower();
+    const auto card = std::find_if(all_cards.cbegin(), all_cards.cend(),
+                                   [&](const CardEntry &entry) { return entry.title == key; });
+    if (card == all_cards.cend())
+        return false;
+    // A search that hides the card would keep it out of sight.
+    if (card->widget->isHidden())
+        search_input->clear();
+    tabs->setCurrentIndex(card->tab);
+    if (auto *scroll = qobject_cast<QScrollArea *>(tabs->widget(card->tab)))
+        scroll->ensureWidgetVisible(card->widget);
+    // The first field that takes the keyboard, in the order the card's children were made.
+    for (QWidget *child : card->widget->findChildren<QWidget *>()) {
+        if ((child->focusPolicy() & Qt::TabFocus) && !qobject_cast<QPushButton *>(child) &&
+            !qobject_cast<QToolButton *>(child) && !qobject_cast<QLabel *>(child) && child->isVisibleTo(card->widget)) {
+            child->setFocus(Qt::OtherFocusReason);
+            break;
+        }
+    }
+    return true;
 }
 
 void CalculatorsPage::add_countdown(QVBoxLayout *layout)

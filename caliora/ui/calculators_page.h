@@ -149,7 +149,13 @@ public:
     // Each makes its widget inside `parent`, which is already in place, so that the style
     // sheet styles the new widgets once rather than again at every parent they pass through.
     std::pair<QGroupBox *, QGridLayout *> create_section(const QString &title, QWidget *parent);
-    std::pair<QFrame *, QVBoxLayout *> create_card(const QString &title, int tab_index, QWidget *parent);
+    // The card's star beside its title is named "<name>_favourite".
+    std::pair<QFrame *, QVBoxLayout *> create_card(const QString &title, int tab_index, QWidget *parent,
+                                                   const QString &name);
+
+    // Shows the card with that title (as shown): selects its tab, scrolls it into view and
+    // focuses its first input. False when no card has that title.
+    bool show_card(const QString &title);
 
     void filter_calculators(const QString &text);
 

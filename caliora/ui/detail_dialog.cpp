@@ -1,11 +1,13 @@
 #include "ui/detail_dialog.h"
 
+#include "ui/favourite_button.h"
 #include "ui/font_scaling.h"
-
+#include "utils/personal_items.h"
 
 #include <QDialogButtonBox>
 #include <QModelIndex>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -44,9 +46,12 @@ DetailDialog::DetailDialog(const QString &title, QSize size, const QString &head
 
     auto *layout = new QVBoxLayout(this);
 
+    // The header's row keeps room at its end for the record's star.
+    m_header_row = new QHBoxLayout;
     header_label = new QLabel(header_text);
     header_label->setStyleSheet(header_style);
-    layout->addWidget(header_label);
+    m_header_row->addWidget(header_label, 1);
+    layout->addLayout(m_header_row);
 
     const QString transparent = QStringLiteral("background-color: transparent;");
     scroll_area = new QScrollArea;
@@ -75,6 +80,21 @@ void DetailDialog::add_row(const QString &label, const QString &value)
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text->setStyleSheet(QString::fromLatin1(value_style));
     form_layout->addRow(key, text);
+}
+
+void DetailDialog::add_favourite_button(const ItemRef &item)
+{
+    auto *star = new FavouriteButton(item, this);
+    star->setObjectName(QStringLiteral("favourite_button"));
+    m_header_row->addWidget(star, 0, Qt::AlignTop);
+}
+
+void run_record_dialog(DetailDialog &dialog, const ItemRef &item)
+{
+    dialog.add_favourite_button(item);
+    if (const std::optional<QString> error = personal_items().record_opened(item))
+        print_error(QStringLiteral("The recent items could not be saved: %1").arg(*error));
+    run_detail_dialog(dialog);
 }
 
 std::optional<qint64> record_id_of_row(const QModelIndex &cell)

@@ -5,6 +5,7 @@
 // button. Each dialog class gives its own title, size, header style and rows.
 
 #include "utils/diagnostics.h"
+#include "utils/item_ref.h"
 
 #include <QDialog>
 #include <QSize>
@@ -16,6 +17,7 @@
 
 class QDialogButtonBox;
 class QFormLayout;
+class QHBoxLayout;
 class QLabel;
 class QModelIndex;
 class QScrollArea;
@@ -41,11 +43,16 @@ public:
     // One form row: "<label>:" beside the value, word-wrapped and selectable with the mouse.
     // Callers decide which values are worth a row.
     void add_row(const QString &label, const QString &value);
+    // The star of the record shown (object name "favourite_button"), at the header's end.
+    void add_favourite_button(const ItemRef &item);
 
     QLabel *header_label = nullptr;
     QScrollArea *scroll_area = nullptr;
     QFormLayout *form_layout = nullptr;
     QDialogButtonBox *button_box = nullptr;
+
+private:
+    QHBoxLayout *m_header_row = nullptr;
 };
 
 // Runs a detail dialog modally and returns when it closes, its pixel font sizes grown to
@@ -53,33 +60,43 @@ public:
 // own to read the dialog without a modal event loop; an empty runner restores exec().
 void run_detail_dialog(DetailDialog &dialog);
 void set_detail_dialog_runner(std::function<void(DetailDialog &)> runner);
+// A reference record's dialog: its star beside the header, the record counted among the
+// recent items, then run as run_detail_dialog does.
+void run_record_dialog(DetailDialog &dialog, const ItemRef &item);
 
 // The record id that the first cell of the cell's row keeps as Qt::UserRole data; none for
 // a row without one (or with 0).
 std::optional<qint64> record_id_of_row(const QModelIndex &cell);
 
-// A double-click on a row of a reference table: reads the row's record again by the key on
-// its first cell (`read` gives a Result of an optional record) and hands it to `show`,
-// which builds and runs its dialog. A row without a key, or a record deleted since, opens
-// nothing; a failed read, or a dialog that cannot be built, is reported on standard error.
-// `cell` is the cell that was double-clicked.
-template<class Read, class Show> void open_record_dialog(const QModelIndex &cell, Read &&read, Show &&show)
+// Opens the record with that id: reads it (`read` gives a Result of an optional record)
+// and hands it to `show`, which builds and runs its dialog. False, opening nothing, when the
+// record is gone or cannot be read; a failed read, or a dialog that cannot be built, is
+// reported on standard error.
+template<class Read, class Show> bool open_record(qint64 id, Read &&read, Show &&show)
 {
-    const std::optional<qint64> id = record_id_of_row(cell);
-    if (!id)
-        return;
-    const auto record = read(*id);
+    const auto record = read(id);
     if (!record.ok()) {
         print_error(record.error());
-        return;
+        return false;
     }
     if (!*record)
-        return;
+        return false;
     try {
         show(**record);
     } catch (const std::exception &error) {
         print_error(error_text(error));
+        return false;
     }
+    return true;
+}
+
+// A double-click on a row of a reference table (`cell` is the cell double-clicked): opens
+// the record by the key on its row's first cell, as open_record does. A row without a key
+// opens nothing.
+template<class Read, class Show> void open_record_dialog(const QModelIndex &cell, Read &&read, Show &&show)
+{
+    if (const std::optional<qint64> id = record_id_of_row(cell))
+        open_record(*id, std::forward<Read>(read), std::forward<Show>(show));
 }
 
 } // namespace caliora::ui

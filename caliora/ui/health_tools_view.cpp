@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
@@ -26,16 +27,18 @@ struct TabConfig
     QString title;
     QTableView *HealthToolsPage::*table;
     stores::HealthDomain domain;
+    ItemKind item_kind; // of its records among the favourites and recent items
     FieldConfig columns; // (header, field)
     QString detail_title;
     FieldConfig detail_rows; // (label, field); the first field is the dialog's header
     QStringList fields;      // the fields of `columns`, as the store is asked for them
 
-    TabConfig(QString title, QTableView *HealthToolsPage::*table, stores::HealthDomain domain,
+    TabConfig(QString title, QTableView *HealthToolsPage::*table, stores::HealthDomain domain, ItemKind item_kind,
               FieldConfig columns, QString detail_title, FieldConfig detail_rows)
         : title(std::move(title))
         , table(table)
         , domain(domain)
+        , item_kind(item_kind)
         , columns(std::move(columns))
         , detail_title(std::move(detail_title))
         , detail_rows(std::move(detail_rows))
@@ -56,7 +59,7 @@ FieldConfig pairs(std::initializer_list<std::pair<const char *, const char *>> i
 const std::array<TabConfig, 5> &tab_configs()
 {
     static const std::array<TabConfig, 5> configs{{
-        {QStringLiteral("Diseases"), &HealthToolsPage::disease_table, stores::HealthDomain::Diseases,
+        {QStringLiteral("Diseases"), &HealthToolsPage::disease_table, stores::HealthDomain::Diseases, ItemKind::Disease,
          pairs({{"Name", "name"}, {"Symptoms", "symptoms"}, {"Treatment", "treatment"}}),
          QStringLiteral("Disease Details"),
          pairs({{"Name", "name"},
@@ -65,14 +68,14 @@ const std::array<TabConfig, 5> &tab_configs()
                 {"Treatment", "treatment"},
                 {"ICD Code", "icd_code"},
                 {"Causes", "causes"}})},
-        {QStringLiteral("ICD-10"), &HealthToolsPage::icd_table, stores::HealthDomain::Icd10Codes,
+        {QStringLiteral("ICD-10"), &HealthToolsPage::icd_table, stores::HealthDomain::Icd10Codes, ItemKind::Icd10Code,
          pairs({{"Code", "code"}, {"Description", "description"}, {"Billable", "is_billable"}}),
          QStringLiteral("ICD-10 Details"),
          pairs({{"Code", "code"},
                 {"Description", "description"},
                 {"Short Description", "short_description"},
                 {"Level", "level"}})},
-        {QStringLiteral("Drugs"), &HealthToolsPage::drug_table, stores::HealthDomain::Drugs,
+        {QStringLiteral("Drugs"), &HealthToolsPage::drug_table, stores::HealthDomain::Drugs, ItemKind::Drug,
          pairs({{"Name", "name"}, {"Classification", "classification"}, {"Indications", "indications"}}),
          QStringLiteral("Drug Details"),
          pairs({{"Name", "name"},
@@ -80,12 +83,12 @@ const std::array<TabConfig, 5> &tab_configs()
                 {"Classification", "classification"},
                 {"Indications", "indications"},
                 {"Description", "description"}})},
-        {QStringLiteral("Antidotes"), &HealthToolsPage::antidote_table, stores::HealthDomain::Antidotes,
+        {QStringLiteral("Antidotes"), &HealthToolsPage::antidote_table, stores::HealthDomain::Antidotes, ItemKind::Antidote,
          pairs({{"Poison", "poison"}, {"Antidote", "antidotes"}}),
          QStringLiteral("Antidote Details"),
          pairs({{"Poison", "poison"}, {"Antidotes", "antidotes"}, {"Details", "details"}})},
         {QStringLiteral("Normal Values"), &HealthToolsPage::normal_values_table,
-         stores::HealthDomain::NormalValues,
+         stores::HealthDomain::NormalValues, ItemKind::NormalValue,
          pairs({{"Test", "analyte"},
                 {"Category", "category"},
                 {"Specimen", "specimen"},
@@ -257,18 +260,24 @@ void HealthToolsPage::clear_tables()
 
 void HealthToolsPage::show_detail_view(const QModelIndex &cell)
 {
-    const TabConfig *config = nullptr;
-    for (const TabConfig &candidate : tab_configs()) {
-        if (cell.isValid() && (this->*candidate.table)->model() == cell.model())
-            config = &candidate;
+    for (const TabConfig &config : tab_configs()) {
+        if (cell.isValid() && (this->*config.table)->model() == cell.model()) {
+            if (const std::optional<qint64> id = record_id_of_row(cell))
+                show_record(config.domain, *id);
+            return;
+        }
     }
-    if (!config)
-        return;
-    open_record_dialog(
-        cell, [&](qint64 id) { return store.find_values(config->domain, id); },
+}
+
+bool HealthToolsPage::show_record(stores::HealthDomain domain, qint64 id)
+{
+    const auto config = std::find_if(tab_configs().begin(), tab_configs().end(),
+                                     [domain](const TabConfig &candidate) { return candidate.domain == domain; });
+    return open_record(
+        id, [&](qint64 key) { return store.find_values(domain, key); },
         [&](const QVariantMap &record) {
             GenericDetailDialog dialog(config->detail_title, record, config->detail_rows);
-            run_detail_dialog(dialog);
+            run_record_dialog(dialog, {config->item_kind, QString::number(id)});
         });
 }
 

@@ -43,8 +43,12 @@ public:
     // failing cell, that row without its key, and goes on to the caller.
     void update_table(QTableView *table, const stores::ReferenceRows &data);
     void clear_tables();
-    // `cell` is the cell double-clicked in one of the five tables.
+    // `cell` is the cell double-clicked in one of the five tables: opens its record as
+    // show_record does.
     void show_detail_view(const QModelIndex &cell);
+    // Opens the detail dialog of the record with that id in `domain`'s table; false when
+    // there is none (deleted since) or it cannot be read.
+    bool show_record(stores::HealthDomain domain, qint64 id);
 
     db::Session &session;
     QLineEdit *search_input = nullptr;

@@ -11,13 +11,12 @@ namespace {
 
 using Page = RecordListPage<db::MedicalAbbreviation>;
 
-// The cells carry no key: the page has no detail dialog.
 const Page::Layout abbreviations_page{
     "Medical Terms & Abbreviations",
     "Search abbreviations or terms...",
     {{"Abbreviation", &db::MedicalAbbreviation::abbreviation, QHeaderView::ResizeToContents},
      {"Full Term", &db::MedicalAbbreviation::term, QHeaderView::Stretch}},
-    false,
+    true,
     &stores::ReferenceStore::abbreviations,
 };
 
@@ -28,6 +27,36 @@ MedicalAbbrView::MedicalAbbrView(db::Session &session, QWidget *parent)
 {
     setup_search_field(search_input, QStringLiteral("Search abbreviations"));
     table->setAccessibleName(QStringLiteral("Abbreviations"));
+    connect(table, &QTableView::doubleClicked, this, &MedicalAbbrView::show_detail_view);
+    open_current_row_on_return(table);
+}
+
+void MedicalAbbrView::show_detail_view(const QModelIndex &cell)
+{
+    if (const std::optional<qint64> id = record_id_of_row(cell))
+        show_record(*id);
+}
+
+bool MedicalAbbrView::show_record(qint64 id)
+{
+    return open_record(
+        id, [&](qint64 key) { return store.find<db::MedicalAbbreviation>(key); },
+        [id](const db::MedicalAbbreviation &record) {
+            MedicalAbbrDetailDialog dialog(record);
+            run_record_dialog(dialog, {ItemKind::Abbreviation, QString::number(id)});
+        });
+}
+
+// The abbreviation is the header; the full term its one row.
+MedicalAbbrDetailDialog::MedicalAbbrDetailDialog(const db::MedicalAbbreviation &record)
+    : DetailDialog(QStringLiteral("Abbreviation Details"), QSize(500, 300), record.abbreviation,
+                   QString::fromLatin1(header_style_large))
+{
+    for (const auto &column : abbreviations_page.columns) {
+        const QString &value = record.*column.field;
+        if (!value.isEmpty() && column.field != &db::MedicalAbbreviation::abbreviation)
+            add_row(QString::fromUtf8(column.header), value);
+    }
 }
 
 } // namespace caliora::ui

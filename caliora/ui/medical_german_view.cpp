@@ -36,11 +36,17 @@ MedicalGermanView::MedicalGermanView(db::Session &session, QWidget *parent)
 
 void MedicalGermanView::show_detail_view(const QModelIndex &cell)
 {
-    open_record_dialog(
-        cell, [&](qint64 id) { return store.find<db::MedicalGerman>(id); },
-        [](const db::MedicalGerman &record) {
+    if (const std::optional<qint64> id = record_id_of_row(cell))
+        show_record(*id);
+}
+
+bool MedicalGermanView::show_record(qint64 id)
+{
+    return open_record(
+        id, [&](qint64 key) { return store.find<db::MedicalGerman>(key); },
+        [id](const db::MedicalGerman &record) {
             MedicalGermanDetailDialog dialog(record);
-            run_detail_dialog(dialog);
+            run_record_dialog(dialog, {ItemKind::GermanTerm, QString::number(id)});
         });
 }
 

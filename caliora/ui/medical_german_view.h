@@ -18,9 +18,11 @@ public:
     // Reads the records; a failure of that read leaves the constructor as db::DatabaseError.
     explicit MedicalGermanView(db::Session &session, QWidget *parent = nullptr);
 
-    // `cell` is the cell double-clicked in the table. A failing lookup is reported on
-    // standard error and opens nothing.
+    // `cell` is the cell double-clicked in the table: opens its term as show_record does.
     void show_detail_view(const QModelIndex &cell);
+    // Opens the detail dialog of the term with that id; false when there is none (deleted
+    // since) or it cannot be read (reported on standard error).
+    bool show_record(qint64 id);
 };
 
 class MedicalGermanDetailDialog : public DetailDialog

@@ -138,11 +138,17 @@ void NormalValuesPage::update_table(const QList<db::MedicalNormalRange> &data)
 
 void NormalValuesPage::show_detail_view(const QModelIndex &cell)
 {
-    open_record_dialog(
-        cell, [&](qint64 id) { return store.find<db::MedicalNormalRange>(id); },
-        [](const db::MedicalNormalRange &record) {
+    if (const std::optional<qint64> id = record_id_of_row(cell))
+        show_record(*id);
+}
+
+bool NormalValuesPage::show_record(qint64 id)
+{
+    return open_record(
+        id, [&](qint64 key) { return store.find<db::MedicalNormalRange>(key); },
+        [id](const db::MedicalNormalRange &record) {
             NormalValuesDetailDialog dialog(record);
-            run_detail_dialog(dialog);
+            run_record_dialog(dialog, {ItemKind::NormalValue, QString::number(id)});
         });
 }
 

@@ -31,8 +31,11 @@ public:
     // the table as it was.
     void handle_search();
     void update_table(const QList<db::MedicalNormalRange> &data);
-    // `cell` is the cell double-clicked in the table.
+    // `cell` is the cell double-clicked in the table: opens its range as show_record does.
     void show_detail_view(const QModelIndex &cell);
+    // Opens the detail dialog of the range with that id; false when there is none (deleted
+    // since) or it cannot be read.
+    bool show_record(qint64 id);
 
     db::Session &session;
     QLineEdit *search_input = nullptr;

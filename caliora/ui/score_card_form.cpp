@@ -233,6 +233,7 @@ void ScoreCardForm::calculate()
     m_working->setVisible(!result->working.isEmpty());
     m_copy->setEnabled(true);
     m_add_to_note->setEnabled(true);
+    emit calculated();
 }
 
 void ScoreCardForm::clear_result()

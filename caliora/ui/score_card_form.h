@@ -48,6 +48,8 @@ public:
 
 signals:
     void note_requested(const QString &title, const QString &content);
+    // A result is shown: the card was used.
+    void calculated();
 
 private:
     struct Field
