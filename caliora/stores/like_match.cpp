@@ -93,14 +93,21 @@ void FoldedTexts::append(const QString &text)
 
 std::optional<LikePattern> LikePattern::contains(const QString &needle)
 {
-    if (needle.contains(QChar(u'\0')) || !QStringView(needle).isValidUtf16())
+    return whole(QLatin1Char('%') + needle + QLatin1Char('%'));
+}
+
+std::optional<LikePattern> LikePattern::whole(const QString &text)
+{
+    if (text.contains(QChar(u'\0')) || !QStringView(text).isValidUtf16())
         return std::nullopt;
-    if (needle.size() * 3 + 2 > max_pattern_bytes && needle.toUtf8().size() + 2 > max_pattern_bytes)
+    if (text.size() * 3 > max_pattern_bytes && text.toUtf8().size() > max_pattern_bytes)
         return std::nullopt;
 
     LikePattern pattern;
+    pattern.m_tied_to_start = !text.startsWith(u'%');
+    pattern.m_tied_to_end = !text.endsWith(u'%');
     Piece piece;
-    for (const QChar c : needle) {
+    for (const QChar c : text) {
         if (c == u'%') {
             if (!piece.chars.isEmpty())
                 pattern.m_pieces.append(std::exchange(piece, {}));
@@ -163,11 +170,40 @@ bool LikePattern::rest_matches(QStringView text, qsizetype first, qsizetype from
 
 bool LikePattern::matches(QStringView text) const
 {
-    return rest_matches(text, 0, 0);
+    if (m_pieces.isEmpty()) // '' matches the empty text only, any run of "%" every text
+        return !(m_tied_to_start && m_tied_to_end) || text.isEmpty();
+    qsizetype first = 0;
+    qsizetype from = 0;
+    if (m_tied_to_start) {
+        if (!piece_at(m_pieces.first(), text, 0, from))
+            return false;
+        first = 1;
+        if (m_pieces.size() == 1 && m_tied_to_end)
+            return from == text.size();
+    }
+    if (!m_tied_to_end)
+        return rest_matches(text, first, from);
+
+    // The pieces before the last at their first places leave it the most room; the last
+    // then has to end where the text ends.
+    for (qsizetype i = first; i + 1 < m_pieces.size(); ++i) {
+        qsizetype end = 0;
+        if (find_piece(m_pieces[i], text, from, end) < 0)
+            return false;
+        from = end;
+    }
+    const Piece &last = m_pieces.last();
+    for (qsizetype at = from; at < text.size(); ++at) {
+        qsizetype end = 0;
+        if (!inside_pair(text, at) && piece_at(last, text, at, end) && end == text.size())
+            return true;
+    }
+    return false;
 }
 
 void LikePattern::mark(const FoldedTexts &texts, std::vector<char> &matched) const
 {
+    Q_ASSERT(!m_tied_to_start && !m_tied_to_end);
     const qsizetype rows = texts.size();
     const qsizetype *starts = texts.m_starts.constData();
     if (m_pieces.isEmpty()) {
@@ -209,6 +245,7 @@ void LikePattern::mark(const FoldedTexts &texts, std::vector<char> &matched) con
 
 void LikePattern::mark_rows(const FoldedTexts &texts, const QList<qsizetype> &rows, std::vector<char> &matched) const
 {
+    Q_ASSERT(!m_tied_to_start && !m_tied_to_end);
     const QStringView all(texts.m_chars);
     const qsizetype *starts = texts.m_starts.constData();
     for (const qsizetype row : rows) {

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -28,6 +29,13 @@ public:
     void append(const QString &text);
     qsizetype size() const { return m_present.size(); }
     qsizetype characters() const { return m_chars.size(); }
+    bool present(qsizetype row) const { return m_present[std::size_t(row)]; }
+    // The folded text of a row (empty for a missing value).
+    QStringView text(qsizetype row) const
+    {
+        const qsizetype length = std::max<qsizetype>(0, m_starts[row + 1] - m_starts[row] - 1);
+        return QStringView(m_chars).sliced(m_starts[row], length);
+    }
 
 private:
     friend class LikePattern;
@@ -45,12 +53,16 @@ public:
     // can be trusted to treat (it holds a NUL or a lone surrogate, or is longer than
     // SQLite's limit on patterns), so that the caller runs the query instead.
     static std::optional<LikePattern> contains(const QString &needle);
+    // A whole pattern as LIKE takes it, "%" and "_" its wildcards: tied to the text's
+    // beginning unless it begins with "%", and to its end unless it ends with "%"
+    // ('abc' equal, 'abc%' beginning with). None as for contains().
+    static std::optional<LikePattern> whole(const QString &pattern);
 
     // Sets matched[r] for each row r of `texts` whose text matches; leaves the others.
     void mark(const FoldedTexts &texts, std::vector<char> &matched) const;
     // The same for the rows in `rows` only, for a caller that knows no other row matches.
     void mark_rows(const FoldedTexts &texts, const QList<qsizetype> &rows, std::vector<char> &matched) const;
-    // Whether one text (already folded) matches.
+    // Whether one text (already folded) matches, tied to its ends as the pattern says.
     bool matches(QStringView text) const;
 
 private:
@@ -70,6 +82,9 @@ private:
     bool rest_matches(QStringView text, qsizetype first, qsizetype from) const;
 
     QList<Piece> m_pieces;
+    // mark() and mark_rows() serve contains() patterns only, which tie to neither end.
+    bool m_tied_to_start = false;
+    bool m_tied_to_end = false;
 };
 
 } // namespace caliora::stores

@@ -1,6 +1,7 @@
 #include "stores/reference_store.h"
 
 #include "stores/like_match.h"
+#include "stores/table_copies.h"
 
 #include <QHash>
 
@@ -48,147 +49,6 @@ QList<int> positions_of(const db::Table &table, const QStringList &names)
     return positions;
 }
 
-template<class T> QList<T> sorted_union(QList<T> a, const QList<T> &b)
-{
-    a += b;
-    std::sort(a.begin(), a.end());
-    a.erase(std::unique(a.begin(), a.end()), a.end());
-    return a;
-}
-
-template<class T> bool contains_all(const QList<T> &held, const QList<T> &wanted)
-{
-    return std::all_of(wanted.begin(), wanted.end(), [&](const T &item) { return held.contains(item); });
-}
-
-} // namespace
-
-// One searched table as it was read at one change stamp.
-struct TableCopy
-{
-    db::ChangeStamp stamp;
-    QList<int> columns;       // positions in the table of the values each row holds, ascending
-    QStringList searched;     // the columns whose texts `texts` holds, in this order
-    QList<ReferenceRow> rows; // in the order of the table scan
-    std::vector<FoldedTexts> texts;
-    // The normal ranges only, made when first asked for: row positions in the order of the
-    // normal values search, and the rows as records.
-    std::optional<QList<qsizetype>> ordered;
-    std::optional<QList<db::MedicalNormalRange>> records;
-    // The last search of each set of columns. Whatever matches a needle also matches the
-    // needle's beginning ("%ane%" implies "%an%", wildcards included), so a search for a
-    // text that continues the last one needs to look at the last one's rows only: typing a
-    // letter narrows a small answer instead of scanning the table again.
-    struct LastSearch
-    {
-        QStringList columns;
-        std::optional<QString> needle; // none before the first search
-        QList<qsizetype> rows;
-    };
-    QList<LastSearch> last_searches;
-
-    const FoldedTexts &texts_of(const QString &column) const { return texts[std::size_t(searched.indexOf(column))]; }
-};
-
-// The copies of one session, shared by its stores.
-struct ReferenceCopies
-{
-    std::array<std::optional<TableCopy>, 5> tables; // by HealthDomain
-
-    static std::shared_ptr<ReferenceCopies> of(const db::Session &session)
-    {
-        // Only the GUI thread uses stores. An entry goes when the last store of its session does.
-        static QList<std::pair<const db::Session *, std::weak_ptr<ReferenceCopies>>> registry;
-        registry.removeIf([](const auto &entry) { return entry.second.expired(); });
-        for (const auto &[owner, copies] : registry) {
-            if (owner == &session)
-                return copies.lock();
-        }
-        auto copies = std::make_shared<ReferenceCopies>();
-        registry.append({&session, copies});
-        return copies;
-    }
-};
-
-namespace {
-
-// The copy of `domain`'s table holding at least `columns` and the texts of `searched`, read
-// again when the connection may read other data than when it was read.
-TableCopy &current_copy(db::Session &session, ReferenceCopies &copies, HealthDomain domain,
-                        const QList<int> &columns, const QStringList &searched)
-{
-    std::optional<TableCopy> &slot = copies.tables[std::size_t(domain)];
-    // Taken before the read: a commit while it runs then shows as a change next time.
-    const db::ChangeStamp stamp = *session.change_stamp();
-    if (slot && slot->stamp == stamp && contains_all(slot->columns, columns) && contains_all(slot->searched, searched))
-        return *slot;
-
-    TableCopy copy;
-    copy.stamp = stamp;
-    copy.columns = slot ? sorted_union(slot->columns, columns) : sorted_union(columns, {});
-    copy.searched = slot ? slot->searched : QStringList();
-    for (const QString &column : searched) {
-        if (!copy.searched.contains(column))
-            copy.searched << column;
-    }
-    copy.texts.resize(std::size_t(copy.searched.size()));
-    if (slot) {
-        copy.rows.reserve(slot->rows.size());
-        for (std::size_t i = 0; i < copy.texts.size(); ++i)
-            copy.texts[i].reserve(slot->rows.size(), 0);
-    }
-    const db::Table &table = ReferenceStore::table_of(domain);
-    const int id = table.index_of(QStringLiteral("id"));
-    const int id_slot = int(copy.columns.indexOf(id));
-    session.scan_rows(table, copy.columns, copy.searched, [&](QVariantList &&values, QStringList &&texts) {
-        ReferenceRow &row = copy.rows.emplace_back();
-        row.id = id_slot >= 0 ? values[id_slot].toLongLong() : 0;
-        row.values = std::move(values);
-        for (std::size_t i = 0; i < copy.texts.size(); ++i)
-            copy.texts[i].append(texts[qsizetype(i)]);
-    });
-    slot = std::move(copy);
-    return *slot;
-}
-
-// The rows of `copy` whose texts of `columns` match `pattern`, the pattern of `needle`, by
-// position, in order.
-QList<qsizetype> matching_rows(TableCopy &copy, const QStringList &columns, const QString &needle,
-                               const LikePattern &pattern)
-{
-    auto last = std::find_if(copy.last_searches.begin(), copy.last_searches.end(),
-                             [&](const TableCopy::LastSearch &search) { return search.columns == columns; });
-    if (last == copy.last_searches.end())
-        last = copy.last_searches.insert(copy.last_searches.end(), {columns, std::nullopt, {}});
-    // Row by row costs more per row than one pass over all texts, so only a last answer
-    // that left out most of the table is worth narrowing.
-    const bool narrowing =
-        last->needle && needle.startsWith(*last->needle) && last->rows.size() * 4 <= copy.rows.size();
-
-    std::vector<char> matched(std::size_t(copy.rows.size()), 0);
-    for (const QString &column : columns) {
-        if (narrowing)
-            pattern.mark_rows(copy.texts_of(column), last->rows, matched);
-        else
-            pattern.mark(copy.texts_of(column), matched);
-    }
-    QList<qsizetype> rows;
-    if (narrowing) {
-        for (const qsizetype row : std::as_const(last->rows)) {
-            if (matched[std::size_t(row)])
-                rows.append(row);
-        }
-    } else {
-        for (std::size_t i = 0; i < matched.size(); ++i) {
-            if (matched[i])
-                rows.append(qsizetype(i));
-        }
-    }
-    last->needle = needle;
-    last->rows = rows;
-    return rows;
-}
-
 } // namespace
 
 ReferenceRow ReferenceRows::at(qsizetype row) const
@@ -202,7 +62,7 @@ ReferenceRow ReferenceRows::at(qsizetype row) const
 
 ReferenceStore::ReferenceStore(db::Session &session)
     : Store(session)
-    , m_copies(ReferenceCopies::of(session))
+    , m_copies(TableCopies::of(session))
 {
 }
 
@@ -230,7 +90,7 @@ Result<ReferenceRows> ReferenceStore::search(HealthDomain domain, const QString 
         if (m_session.dialect() == db::Dialect::SQLite)
             pattern = LikePattern::contains(text);
         if (pattern) {
-            TableCopy &copy = current_copy(m_session, *m_copies, domain, positions + QList<int>{id}, domain_search.searched);
+            TableCopy &copy = current_copy(m_session, *m_copies, table, positions + QList<int>{id}, domain_search.searched);
             result.m_rows = copy.rows;
             result.m_shown = matching_rows(copy, domain_search.searched, text, *pattern);
             for (const int position : positions)
@@ -305,7 +165,7 @@ Result<QList<db::MedicalNormalRange>> ReferenceStore::normal_values(const QStrin
         // again, so that they describe the same rows.
         for (int attempt = 0; !copy; ++attempt) {
             TableCopy &current =
-                current_copy(m_session, *m_copies, HealthDomain::NormalValues, every_column, normal_values_searched_columns());
+                current_copy(m_session, *m_copies, table, every_column, normal_values_searched_columns());
             if (!current.ordered) {
                 QHash<qint64, qsizetype> position_of;
                 position_of.reserve(current.rows.size());
@@ -319,7 +179,7 @@ Result<QList<db::MedicalNormalRange>> ReferenceStore::normal_values(const QStrin
                     || *m_session.change_stamp() != current.stamp) {
                     if (attempt == 2)
                         return m_session.search<db::MedicalNormalRange>(normal_values_searched_columns(), text, range_order());
-                    m_copies->tables[std::size_t(HealthDomain::NormalValues)].reset();
+                    m_copies->tables.erase(table.name);
                     continue;
                 }
                 current.ordered = std::move(ordered);

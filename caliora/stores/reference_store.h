@@ -74,7 +74,7 @@ private:
     QList<int> m_slots;
 };
 
-struct ReferenceCopies;
+struct TableCopies;
 
 class ReferenceStore : public Store
 {
@@ -118,7 +118,7 @@ public:
     Result<qint64> count(const db::Table &table);
 
 private:
-    std::shared_ptr<ReferenceCopies> m_copies;
+    std::shared_ptr<TableCopies> m_copies;
 };
 
 } // namespace caliora::stores
