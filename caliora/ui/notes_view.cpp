@@ -3,6 +3,7 @@
 #include "ui/dialogs.h"
 #include "ui/keyboard.h"
 #include "ui/print_dialog.h"
+#include "ui/spell_check.h"
 #include "ui/text_size_delegate.h"
 #include "utils/diagnostics.h"
 #include "utils/notes_export.h"
@@ -207,6 +208,7 @@ void NotesPage::setup_add_tab()
     contentLabel->setBuddy(content_edit);
     // Tab goes on to "Save Note"; Ctrl+Tab types a tab.
     tab_leaves_text_edit(content_edit);
+    attach_spell_checking(title_edit, content_edit);
     layout->addWidget(content_edit);
 
     save_btn = new QPushButton(QStringLiteral("Save Note"), tab_add);
