@@ -169,7 +169,8 @@ private slots:
         QTest::addColumn<bool>("print");
         QTest::addColumn<QString>("source");
         for (const bool print : {false, true}) {
-            for (const char *source : {"new note in the form", "loaded note", "selected note, form empty"}) {
+            for (const char *source :
+                 {"new note in the form", "loaded note", "loaded note, edited", "selected note, form empty"}) {
                 const QByteArray name = QByteArray(print ? "print, " : "export, ") + source;
                 QTest::newRow(name.constData()) << print << QString::fromLatin1(source);
             }
@@ -197,8 +198,10 @@ private slots:
             page.title_edit->setText(kTitle);
             page.content_edit->setPlainText(kContent);
             focus = page.content_edit;
-        } else if (source == QLatin1String("loaded note")) {
+        } else if (source.startsWith(QLatin1String("loaded note"))) {
             page.load_note_for_edit(id);
+            if (source.endsWith(QLatin1String("edited")))
+                page.content_edit->setPlainText(kContent + QStringLiteral("\nAdded today"));
             focus = page.title_edit;
         } else {
             page.tabs->setCurrentWidget(page.tab_view);
@@ -231,20 +234,26 @@ private slots:
         const QDateTime after = QDateTime::currentDateTime();
         QCOMPARE(entries(dir.path()), QStringList{"note.pdf"});
 
+        // The stored UTC time as the list shows it, not converted; the time of printing
+        // where the text is not stored (the minute may turn meanwhile).
         QStringList dateLines;
-        if (source == QLatin1String("new note in the form")) {
-            // The minute may turn while printing.
-            for (const QDateTime &moment : {before, after})
-                dateLines << QString::fromUtf8("Not saved — printed ") + moment.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-        } else {
-            // The stored UTC time as the list shows it, not converted.
-            dateLines << QStringLiteral("Updated 2026-03-05 10:42");
+        QString content = kContent;
+        for (const QDateTime &moment : {before, after}) {
+            const QString printed = moment.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+            if (source == QLatin1String("new note in the form"))
+                dateLines << QString::fromUtf8("Not saved — printed ") + printed;
+            else if (source == QLatin1String("loaded note, edited"))
+                dateLines << QString::fromUtf8("Updated 2026-03-05 10:42, changes not saved — printed ") + printed;
+            else
+                dateLines << QStringLiteral("Updated 2026-03-05 10:42");
         }
+        if (source == QLatin1String("loaded note, edited"))
+            content += QStringLiteral("\nAdded today");
         const QStringList lines = nonEmptyLines(pdfText(path));
         const QString shown = lines.join(QLatin1Char('|'));
         QVERIFY2(lines.size() > 1 && dateLines.contains(lines[1]), qPrintable(shown));
         // The page number at the foot of the page ends the text.
-        const QStringList expected = QStringList({kTitle, lines[1]}) + nonEmptyLines(kContent) + QStringList({"1"});
+        const QStringList expected = QStringList({kTitle, lines[1]}) + nonEmptyLines(content) + QStringList({"1"});
         QVERIFY2(lines == expected, qPrintable(shown));
     }
 

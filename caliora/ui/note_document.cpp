@@ -21,12 +21,16 @@ QString with_line_feeds(QString text)
 
 } // namespace
 
-QString note_date_line(bool saved, const std::optional<UtcDateTime> &updated, const QDateTime &printed_at)
+QString note_date_line(NoteState state, const std::optional<UtcDateTime> &updated, const QDateTime &printed_at)
 {
-    if (saved && updated)
-        return QStringLiteral("Updated ") + updated->toText().left(16);
     const QString printed = printed_at.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-    return saved ? QStringLiteral("Printed ") + printed : QStringLiteral("Not saved — printed ") + printed;
+    if (state == NoteState::NotSaved)
+        return QStringLiteral("Not saved — printed ") + printed;
+    const QString stored = updated ? QStringLiteral("Updated ") + updated->toText().left(16) : QString();
+    if (state == NoteState::Saved)
+        return updated ? stored : QStringLiteral("Printed ") + printed;
+    return updated ? stored + QStringLiteral(", changes not saved — printed ") + printed
+                   : QStringLiteral("Changes not saved — printed ") + printed;
 }
 
 std::unique_ptr<QTextDocument> note_document(const PrintedNote &note)
@@ -42,7 +46,8 @@ std::unique_ptr<QTextDocument> note_document(const PrintedNote &note)
     heading.setBottomMargin(4);
     QTextCharFormat headingText = body;
     headingText.setFontWeight(QFont::Bold);
-    headingText.setFontPointSize(document->defaultFont().pointSizeF() * 1.6);
+    // Two steps larger, as an HTML first heading is, whatever unit the default font has.
+    headingText.setProperty(QTextFormat::FontSizeAdjustment, 2);
     cursor.setBlockFormat(heading);
     cursor.insertText(with_line_feeds(note.title).replace(QLatin1Char('\n'), QLatin1Char(' ')), headingText);
 

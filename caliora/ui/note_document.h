@@ -24,10 +24,15 @@ struct PrintedNote
     QString content;
 };
 
+// Whether the note put out is as stored.
+enum class NoteState { NotSaved, Saved, ChangedSinceSaved };
+
 // "Updated YYYY-MM-DD HH:MM" of a saved note's stored UTC time, as the notes list shows it.
-// A note not saved yet (or saved without a time stamp, by another tool) takes the time of
-// printing on this computer's clock instead: "Not saved — printed ..." ("Printed ...").
-QString note_date_line(bool saved, const std::optional<UtcDateTime> &updated, const QDateTime &printed_at);
+// Text that is not stored says so, with the time of printing on this computer's clock:
+// "Not saved — printed ..." for a new note, "Updated ..., changes not saved — printed ..."
+// for a saved note edited in the form. A note saved without a time stamp (by another tool)
+// gives only the time of printing.
+QString note_date_line(NoteState state, const std::optional<UtcDateTime> &updated, const QDateTime &printed_at);
 
 std::unique_ptr<QTextDocument> note_document(const PrintedNote &note);
 

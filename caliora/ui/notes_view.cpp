@@ -499,8 +499,12 @@ std::optional<PrintedNote> NotesPage::note_to_put_out(const QString &nothing_tit
     const QDateTime now = QDateTime::currentDateTime();
     const QString title = title_edit->text();
     const QString content = content_edit->toPlainText();
-    if (!title.trimmed().isEmpty() || !content.trimmed().isEmpty())
-        return PrintedNote{title, note_date_line(current_note_id.has_value(), loaded_updated_at, now), content};
+    if (!title.trimmed().isEmpty() || !content.trimmed().isEmpty()) {
+        const NoteState state = !current_note_id       ? NoteState::NotSaved
+                                : form_has_unsaved_text() ? NoteState::ChangedSinceSaved
+                                                          : NoteState::Saved;
+        return PrintedNote{title, note_date_line(state, loaded_updated_at, now), content};
+    }
 
     // The form is empty: the note selected in the list, while the list is what shows.
     const QModelIndexList selected = table->selectionModel()->selectedIndexes();
@@ -523,7 +527,7 @@ std::optional<PrintedNote> NotesPage::note_to_put_out(const QString &nothing_tit
         load_notes_table();
         return std::nullopt;
     }
-    return PrintedNote{note->title, note_date_line(true, note->updated_at, now), note->content};
+    return PrintedNote{note->title, note_date_line(NoteState::Saved, note->updated_at, now), note->content};
 }
 
 void NotesPage::print_note()
