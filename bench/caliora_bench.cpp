@@ -21,6 +21,7 @@
 #include "database/records.h"
 #include "database/search_indexes.h"
 #include "ready_probe.h"
+#include "stores/quick_search_store.h"
 #include "stores/reference_store.h"
 #include "ui/application.h"
 #include "ui/health_tools_view.h"
@@ -30,6 +31,7 @@
 #include "ui/normal_values_page.h"
 #include "ui/notes_view.h"
 #include "utils/calc_logic.h"
+#include "utils/card_engine.h"
 #include "utils/ui_utils.h"
 #include "utils/unit_converter_logic.h"
 
@@ -480,6 +482,54 @@ void benchHealthToolsQueries(benchmark::State &state, Database *database, QStrin
     state.counters["rows"] = double(rows);
 }
 
+// The fixed items of the quick search as the window hands them in: the sidebar's pages,
+// the score cards and the unit categories.
+QList<stores::QuickHit> quickSearchFixedItems()
+{
+    QList<stores::QuickHit> items;
+    const auto add = [&](ItemKind kind, const QString &title) { items.append({{kind, title}, title, title}); };
+    for (const char *page : {"Dashboard", "Health Tools", "Calculators", "Abbreviations", "German", "Normal Values",
+                             "Notes", "Unit Converter", "Settings"})
+        add(ItemKind::Page, QString::fromLatin1(page));
+    for (const cards::ScoreTab &tab : cards::score_tabs()) {
+        for (const cards::Card &card : tab.cards)
+            add(ItemKind::Calculator, card.title);
+    }
+    for (const UnitCategory &category : UNIT_CATEGORIES)
+        add(ItemKind::Converter, category.name.toString());
+    return items;
+}
+
+// One keystroke of the quick search through its store, five hits a kind as the dialog
+// asks: `before` (the text one letter shorter) is searched first, untimed, as typing does.
+// Warm: a search of another text reads any copy that is not current yet. Cold: another
+// program has just written, so the first search reads the copies again (SQLite only).
+void benchQuickSearch(benchmark::State &state, Database *database, QString before, QString text, bool cold)
+{
+    database->mainWindow(); // the session, and the trigram indexes as this column wants them
+    stores::QuickSearchStore store(*database->session, quickSearchFixedItems());
+    qsizetype hits = 0;
+    for (auto _ : state) {
+        if (cold)
+            touchDatabase(*database);
+        else
+            store.search(QStringLiteral("zzq"), 5);
+        if (!before.isEmpty())
+            store.search(before, 5);
+        const Stopwatch watch;
+        const auto groups = store.search(text, 5);
+        watch.stop(state);
+        if (!groups.ok()) {
+            state.SkipWithError(groups.error().toStdString().c_str());
+            return;
+        }
+        hits = 0;
+        for (const stores::QuickGroup &group : *groups)
+            hits += group.hits.size();
+    }
+    state.counters["rows"] = double(hits);
+}
+
 void benchNormalValues(benchmark::State &state, Database *database, QString before, QString text)
 {
     auto &page = showPage(database, &ui::MainWindow::btn_normal, &ui::MainWindow::normal_values_page);
@@ -897,6 +947,17 @@ void registerDatabaseCases(Database *database, int runs, int startupRuns)
         const std::string t(text);
         pageCase(database, "health_tools_query/" + t, "Health Tools queries only \"" + t + "\"", runs,
                  benchHealthToolsQueries, QString::fromUtf8(text));
+    }
+    // Ctrl+K: the letters of "anemia" typed one by one, and a text that finds nothing.
+    if (!database->postgres) {
+        pageCase(database, "quick_search/a_reread", "Quick search \"a\", tables read again", runs, benchQuickSearch,
+                 QString(), QStringLiteral("a"), true);
+    }
+    for (const char *text : {"a", "an", "ane", "anem", "zzq"}) {
+        const std::string t(text);
+        const QString typed = QString::fromLatin1(text);
+        pageCase(database, "quick_search/" + t, "Quick search \"" + t + "\"", runs, benchQuickSearch,
+                 typed.chopped(1), typed, false);
     }
     struct Search
     {
