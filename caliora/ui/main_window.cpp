@@ -1,6 +1,8 @@
 #include "ui/main_window.h"
 
+#include "stores/quick_search_store.h"
 #include "stores/reference_store.h"
+#include "ui/calculator_cards.h"
 #include "ui/calculators_page.h"
 #include "ui/dashboard.h"
 #include "ui/dialogs.h"
@@ -12,8 +14,12 @@
 #include "ui/medical_german_view.h"
 #include "ui/normal_values_page.h"
 #include "ui/notes_view.h"
+#include "ui/quick_open_dialog.h"
 #include "ui/settings_page.h"
+#include "utils/card_engine.h"
 #include "utils/diagnostics.h"
+#include "utils/personal_items.h"
+#include "utils/unit_converter_logic.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -112,6 +118,34 @@ int index_of_page(QPushButton *MainWindow::*button)
                                   [button](const PageRow &page) { return page.button == button; });
     Q_ASSERT(row != std::end(kPages));
     return int(row - std::begin(kPages));
+}
+
+// The stack index of the page whose button reads `text`, or -1.
+int index_of_page(const QString &text)
+{
+    const auto row = std::find_if(std::begin(kPages), std::end(kPages), [&text](const PageRow &page) {
+        return text == QString::fromUtf8(page.button_text);
+    });
+    return row == std::end(kPages) ? -1 : int(row - std::begin(kPages));
+}
+
+// What the search over everything finds without the database: the pages by their button
+// texts, the calculator cards of every tab by their titles, the unit categories by the
+// names the converter lists.
+QList<stores::QuickHit> quick_open_fixed_items()
+{
+    QList<stores::QuickHit> items;
+    const auto add = [&items](ItemKind kind, const QString &title) { items.append({{kind, title}, title, title}); };
+    for (const PageRow &row : kPages)
+        add(ItemKind::Page, QString::fromUtf8(row.button_text));
+    for (const calculator_cards::CardSpec &card : calculator_cards::cards())
+        add(ItemKind::Calculator, card.title);
+    for (const cards::ScoreTab &tab : cards::score_tabs())
+        for (const cards::Card &card : tab.cards)
+            add(ItemKind::Calculator, card.title);
+    for (const UnitCategory &category : UNIT_CATEGORIES)
+        add(ItemKind::Converter, category.name.toString());
+    return items;
 }
 
 // A scroll area without a frame whose widget takes its whole width and height where it
@@ -256,6 +290,12 @@ MainWindow::MainWindow(db::Session &session, QWidget *parent, PageStaging stagin
     });
 
     show_page(0);
+}
+
+MainWindow::~MainWindow()
+{
+    // Before the store it searches.
+    delete m_quick_open;
 }
 
 // The title, the buttons of the page table (those pinned to the bottom after a stretch)
@@ -466,6 +506,86 @@ void MainWindow::setup_shortcuts()
         if (notes_page && stack->currentWidget() == notes_page)
             notes_page->save_shown_form();
     });
+
+    auto *quick_open = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), this);
+    connect(quick_open, &QShortcut::activated, this, &MainWindow::show_quick_open);
+}
+
+void MainWindow::show_quick_open()
+{
+    if (!m_quick_open) {
+        m_quick_search = std::make_unique<stores::QuickSearchStore>(session, quick_open_fixed_items());
+        m_quick_open = new QuickOpenDialog(*m_quick_search, personal_items(), this);
+        connect(m_quick_open, &QuickOpenDialog::item_chosen, this, &MainWindow::open_item);
+    }
+    m_quick_open->start();
+}
+
+bool MainWindow::open_item(const ItemRef &ref)
+{
+    bool is_number = false;
+    const qint64 id = ref.key.toLongLong(&is_number);
+    // Shows the page of that button, built if it was not yet; false when it cannot be built.
+    const auto show = [this]<class Page>(QPushButton *MainWindow::*button, Page *MainWindow::*page) {
+        show_page(index_of_page(button));
+        return this->*page != nullptr;
+    };
+    const auto health_record = [&](stores::HealthDomain domain) {
+        return is_number && show(&MainWindow::btn_health, &MainWindow::health_tools_page) &&
+               health_tools_page->show_record(domain, id);
+    };
+
+    bool opened = false;
+    switch (ref.kind) {
+    case ItemKind::Page:
+        if (const int index = index_of_page(ref.key); index >= 0) {
+            show_page(index);
+            if (!focus_search_field(stack->currentWidget()))
+                nav_buttons[index]->setFocus(Qt::OtherFocusReason);
+            opened = true;
+        }
+        break;
+    case ItemKind::Calculator:
+        opened = show(&MainWindow::btn_calculators, &MainWindow::calculators_page) &&
+                 calculators_page->show_card(ref.key);
+        break;
+    case ItemKind::Converter:
+        opened = show(&MainWindow::btn_converter, &MainWindow::medical_converter_page) &&
+                 medical_converter_page->show_category(ref.key);
+        break;
+    case ItemKind::Disease:
+        opened = health_record(stores::HealthDomain::Diseases);
+        break;
+    case ItemKind::Icd10Code:
+        opened = health_record(stores::HealthDomain::Icd10Codes);
+        break;
+    case ItemKind::Drug:
+        opened = health_record(stores::HealthDomain::Drugs);
+        break;
+    case ItemKind::Antidote:
+        opened = health_record(stores::HealthDomain::Antidotes);
+        break;
+    case ItemKind::NormalValue:
+        opened = is_number && show(&MainWindow::btn_normal, &MainWindow::normal_values_page) &&
+                 normal_values_page->show_record(id);
+        break;
+    case ItemKind::Abbreviation:
+        opened = is_number && show(&MainWindow::btn_abbrev, &MainWindow::medical_abbr_page) &&
+                 medical_abbr_page->show_record(id);
+        break;
+    case ItemKind::GermanTerm:
+        opened = is_number && show(&MainWindow::btn_german, &MainWindow::medical_german_page) &&
+                 medical_german_page->show_record(id);
+        break;
+    case ItemKind::Note:
+        opened = is_number && show(&MainWindow::btn_notes, &MainWindow::notes_page) && notes_page->open_note(id);
+        break;
+    }
+    if (opened) {
+        if (const std::optional<QString> error = personal_items().record_opened(ref))
+            print_error(QStringLiteral("The recent items could not be saved: %1").arg(*error));
+    }
+    return opened;
 }
 
 QPushButton *MainWindow::createNavButton(const QString &text)

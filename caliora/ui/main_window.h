@@ -3,12 +3,22 @@
 #include <QList>
 #include <QMainWindow>
 
+#include <memory>
+
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 
+namespace caliora {
+struct ItemRef;
+}
+
 namespace caliora::db {
 class Session;
+}
+
+namespace caliora::stores {
+class QuickSearchStore;
 }
 
 namespace caliora::ui {
@@ -21,6 +31,7 @@ class MedicalGermanView;
 class NormalValuesPage;
 class NotesPage;
 class MedicalConverterView;
+class QuickOpenDialog;
 class SettingsPage;
 
 // The program's only top-level window: the sidebar of navigation buttons, the page
@@ -28,7 +39,8 @@ class SettingsPage;
 // come from one table in main_window.cpp; the members below are filled from it. The
 // sidebar and the page area scroll when the window is smaller than they need, so the
 // window fits small screens and large fonts without growing. Shortcuts: Ctrl+F goes to
-// the shown page's search field, Ctrl+N starts a new note, Ctrl+S saves the note form.
+// the shown page's search field, Ctrl+N starts a new note, Ctrl+S saves the note form,
+// Ctrl+K opens the search over everything (QuickOpenDialog), whose items open here.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -51,10 +63,19 @@ public:
 
     explicit MainWindow(db::Session &session, QWidget *parent = nullptr,
                         PageStaging staging = PageStaging::AllAtOnce);
+    ~MainWindow() override;
 
     // Builds every page that is not built yet, in table order.
     void build_remaining_pages();
     bool all_pages_built() const;
+
+    // Shows the search over everything (Ctrl+K) with an empty field.
+    void show_quick_open();
+    // Opens an item where it lives: its page shown (built first if need be), then the card,
+    // category, record or note on it. The item goes to the recent items. False when the page
+    // or the item is not there (a record deleted since, a note the user kept from replacing
+    // unsaved text).
+    bool open_item(const ItemRef &ref);
 
     db::Session &session;
     QWidget *sidebar = nullptr;
@@ -120,6 +141,10 @@ private:
 
     QScrollArea *m_sidebar_scroll = nullptr;
     QScrollArea *m_content_scroll = nullptr;
+
+    // Made on the first Ctrl+K.
+    std::unique_ptr<stores::QuickSearchStore> m_quick_search;
+    QuickOpenDialog *m_quick_open = nullptr;
 };
 
 } // namespace caliora::ui
