@@ -15,12 +15,15 @@
 #include "ui/detail_dialog.h"
 #include "ui/main_window.h"
 #include "ui/medical_converter_view.h"
+#include "ui/notes_view.h"
 #include "ui/settings_page.h"
 #include "utils/resource_utils.h"
+#include "utils/spell_checker.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
@@ -30,6 +33,7 @@
 #include <QListWidget>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -40,6 +44,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextEdit>
 
 #include <iostream>
 
@@ -294,6 +300,43 @@ void grab_dialogs(caliora::ui::MainWindow &window, const QDir &out, const QStrin
     settle();
 }
 
+// The note form with a misspelt word underlined and its context menu open: the
+// suggestions and "Add to dictionary" before the field's own entries. Left out, with a
+// line saying so, where the spelling dictionaries are not installed.
+void grab_spell_check(caliora::ui::MainWindow &window, const QDir &out, const QString &theme)
+{
+    window.nav_buttons[6]->click();
+    auto *notes = qobject_cast<caliora::ui::NotesPage *>(window.stack->currentWidget());
+    if (!notes)
+        throw std::runtime_error("the notes page is not the seventh page");
+    if (!caliora::spell_checker().is_available()) {
+        std::cout << "No spell-check picture: " << qPrintable(caliora::spell_checker().unavailable_reason()) << std::endl;
+        return;
+    }
+    notes->tabs->setCurrentWidget(notes->tab_add);
+    notes->title_edit->setText(QStringLiteral("Ward round, folow-up bed 4"));
+    QTextEdit *content = notes->content_edit;
+    content->setPlainText(QStringLiteral("Dyspnea on exertion, hepatomegaly two finger breadths below the costal margin. "
+                                         "Will recieve furosemide 40 mg IV.\nKontrolle der Laborwerte morgen."));
+    settle();
+    QTextCursor cursor(content->document());
+    // Clicked at the word's end; the menu opens below the line, so the underline shows.
+    cursor.setPosition(int(content->toPlainText().indexOf(QLatin1String("recieve"))) + 7);
+    const QRect wordEnd = content->cursorRect(cursor);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, wordEnd.center(),
+                            content->viewport()->mapToGlobal(wordEnd.bottomLeft() + QPoint(0, 4)));
+    QCoreApplication::sendEvent(content->viewport(), &event);
+    settle();
+    QWidget *menu = QApplication::activePopupWidget();
+    const QRect area = menu ? window.geometry().united(menu->geometry()) : window.geometry();
+    save(grab_screen_area(&window, area), out, theme + QStringLiteral("-notes-spelling.png"));
+    if (menu)
+        menu->close();
+    notes->clear_form();
+    notes->tabs->setCurrentWidget(notes->tab_view);
+    settle();
+}
+
 // A score card filled in and calculated, its working and buttons shown: the first
 // Cardiology card with criteria, a choice and a number.
 void grab_score_card(caliora::ui::MainWindow &window, const QDir &out, const QString &theme)
@@ -353,6 +396,7 @@ int run(int &argc, char **argv)
         window.settings_page->theme_combo->setCurrentIndex(comboIndex);
         grab_pages(window, out, theme);
         grab_dialogs(window, out, theme, work.path());
+        grab_spell_check(window, out, theme);
         grab_score_card(window, out, theme);
     }
 
