@@ -281,6 +281,25 @@ private slots:
         QVERIFY(words.readAll().split('\n').contains("Xqzoramin"));
     }
 
+    // Nothing is read while the fields hold no word: the page is built at start-up.
+    void dictionariesAreReadOnFirstWord()
+    {
+        QTemporaryDir dir;
+        SpellChecker checker(QString::fromLatin1(SpellChecker::kDefaultFolder), dir.filePath(QStringLiteral("words.txt")));
+        QWidget form;
+        auto *title = new QLineEdit(&form);
+        auto *content = new QTextEdit(&form);
+        caliora::ui::attach_spell_checking(title, content, checker);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        content->setPlainText(QStringLiteral(" 12, 5 / 7\n"));
+        title->setText(QStringLiteral("- 1 -"));
+        QCoreApplication::processEvents();
+        QVERIFY(!checker.has_loaded());
+        title->setText(QStringLiteral("Ward round"));
+        QVERIFY(checker.has_loaded());
+    }
+
     // Without dictionaries the fields look and behave as they did without spell-checking.
     void withoutDictionaries()
     {

@@ -74,6 +74,8 @@ public:
     std::optional<QString> add_personal_word(const QString &word);
 
     const PersonalFile &word_file() const { return m_wordFile; }
+    // Whether the dictionaries and the word list have been read (or tried) yet.
+    bool has_loaded() const { return m_loaded; }
 
 signals:
     // A word was added to the personal list: text checked before may be right now.
