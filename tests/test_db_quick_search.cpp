@@ -213,6 +213,8 @@ private slots:
         // PostgreSQL's default escape character makes the percent sign literal.
         row("backslash", ItemKind::Disease, "50\\% of", {},
             QStringList{QString::fromUtf8("Ärger-Syndrom <- 50% of cases")});
+        // A text that SQLite alone can be trusted with: the database ranks there too.
+        row("lone surrogate, asked of the database", ItemKind::Disease, QStringLiteral("anemia") + QChar(0xD800), {});
         // Fixed items: full case folding, and the same ranks.
         row("page", ItemKind::Page, "NOTES", {"Notes"});
         row("calculator, non-ASCII folded", ItemKind::Calculator, QString::fromUtf8("ärztl"),

@@ -294,45 +294,71 @@ QuickGroup QuickSearchStore::search_database(const RecordKind &kind, const QStri
 {
     const db::Table &table = kind.table();
     const bool postgres = m_session.dialect() == db::Dialect::PostgreSQL;
+    // Each condition binds its values as it is written, so the statement is built in its
+    // order, one condition after the other.
     QVariantList values;
-    // The pages' conditions (db::Session::search_values): ILIKE, or LIKE on the column's text.
-    const auto like = [&](const QString &column, const QString &pattern) {
-        values << pattern;
-        return postgres ? QStringLiteral("%1 ILIKE ?").arg(column)
-                        : QStringLiteral("CAST(%1 AS TEXT) LIKE ?").arg(column);
-    };
+    const QString holds = QLatin1Char('%') + text + QLatin1Char('%');
+    const QStringList others = kind.others();
+
+    // The ranks compare titles lower-cased once per row: ILIKE is LIKE between the text and
+    // the pattern both lower-cased (so PostgreSQL computes it in a database of more than one
+    // byte per character), and SQLite's LIKE folds what its lower() folds, ASCII letters.
+    // Five tests of two titles would otherwise lower-case each title ten times.
+    QStringList lowered;
+    for (int i = 0; i < kind.titles.size(); ++i)
+        lowered << QStringLiteral("quick_title_%1").arg(i);
     const auto any_title = [&](const QStringList &patterns) {
         QStringList conditions;
-        for (const QString &column : kind.titles) {
-            for (const QString &pattern : patterns)
-                conditions << like(column, pattern);
+        for (const QString &column : lowered) {
+            for (const QString &pattern : patterns) {
+                conditions << column + QStringLiteral(" LIKE lower(?)");
+                values << pattern;
+            }
         }
         return QLatin1Char('(') + conditions.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     };
     QStringList word_patterns;
     for (const char16_t word_break : kWordBreaks)
         word_patterns << QLatin1Char('%') + QChar(word_break) + text + QLatin1Char('%');
-
-    const QStringList others = kind.others();
-    QStringList select{QStringLiteral("id")};
-    select += kind.titles;
-    select += others;
-    // Each condition binds its values as it is written, so the statement is built in its
-    // order, one condition after the other.
-    const QString holds = QLatin1Char('%') + text + QLatin1Char('%');
     QString rank = QStringLiteral("CASE WHEN ") + any_title({text});
     rank += QStringLiteral(" THEN 0 WHEN ") + any_title({text + QLatin1Char('%')});
     rank += QStringLiteral(" THEN 1 WHEN ") + any_title(word_patterns);
     rank += QStringLiteral(" THEN 2 WHEN ") + any_title({holds});
-    select << rank + QStringLiteral(" THEN 3 ELSE 4 END AS quick_rank");
-    for (const QString &column : others)
-        select << QStringLiteral("CASE WHEN %1 THEN 1 ELSE 0 END").arg(like(column, holds));
+    rank += QStringLiteral(" THEN 3 ELSE 4 END");
+
+    // The rows found: the pages' condition (db::Session::search_values), ILIKE or LIKE on
+    // the column's text, and which of the other columns matched.
+    const auto like = [&](const QString &column) {
+        values << holds;
+        return postgres ? QStringLiteral("%1 ILIKE ?").arg(column)
+                        : QStringLiteral("CAST(%1 AS TEXT) LIKE ?").arg(column);
+    };
+    QStringList inner{QStringLiteral("id")};
+    inner += kind.titles;
+    inner += others;
+    for (int i = 0; i < kind.titles.size(); ++i) {
+        inner << (postgres ? QStringLiteral("lower(%1)") : QStringLiteral("lower(CAST(%1 AS TEXT))"))
+                         .arg(kind.titles[i]) +
+                     QStringLiteral(" AS ") + lowered[i];
+    }
+    for (int i = 0; i < others.size(); ++i)
+        inner
+            << QStringLiteral("CASE WHEN %1 THEN 1 ELSE 0 END AS quick_other_%2").arg(like(others[i])).arg(i);
     QStringList conditions;
     for (const QString &column : kind.searched)
-        conditions << like(column, holds);
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY quick_rank, id LIMIT %4")
-                            .arg(select.join(QStringLiteral(", ")), table.name,
-                                 conditions.join(QStringLiteral(" OR ")), QString::number(per_kind + 1));
+        conditions << like(column);
+
+    QStringList outer{QStringLiteral("id")};
+    outer += kind.titles;
+    outer += others;
+    outer << rank + QStringLiteral(" AS quick_rank");
+    for (int i = 0; i < others.size(); ++i)
+        outer << QStringLiteral("quick_other_%1").arg(i);
+    const QString sql =
+        QStringLiteral(
+            "SELECT %1 FROM (SELECT %2 FROM %3 WHERE %4) AS found ORDER BY quick_rank, id LIMIT %5")
+            .arg(outer.join(QStringLiteral(", ")), inner.join(QStringLiteral(", ")), table.name,
+                 conditions.join(QStringLiteral(" OR ")), QString::number(per_kind + 1));
 
     QSqlQuery query = m_session.execute(sql, values);
     QuickGroup group;
