@@ -204,6 +204,20 @@ private slots:
         QCOMPARE(checker.suggestions(QStringLiteral("recieve")), QStringList());
     }
 
+    // The word list does not depend on the dictionaries: a word added without them goes
+    // after the ones already there.
+    void wordListWithoutDictionaries()
+    {
+        const QString path = word_file(QStringLiteral("without-dictionaries.txt"));
+        QVERIFY(write_file(path, "Xqzorin\n"));
+        QTemporaryDir empty;
+        SpellChecker checker(empty.path(), path);
+        QVERIFY(!checker.is_available());
+        QCOMPARE(checker.personal_words(), QStringList{"Xqzorin"});
+        QCOMPARE(checker.add_personal_word(QStringLiteral("Yqzorin")), std::nullopt);
+        QCOMPARE(contents(path), QByteArray("Xqzorin\nYqzorin\n"));
+    }
+
     // Added words are right from then on, written one a line for the owner alone, and read
     // back by the next checker of the same file.
     void personalWordsAreKept()

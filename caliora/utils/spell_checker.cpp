@@ -10,6 +10,8 @@
 
 #include <hunspell.hxx>
 
+#include <utility>
+
 namespace caliora {
 
 namespace {
@@ -139,7 +141,7 @@ struct SpellChecker::Dictionary
     {
         QStringEncoder encoder(encoding.constData(), QStringConverter::Flag::Stateless);
         const QByteArray bytes = encoder.encode(word);
-        if (encoder.hasError() || (bytes.contains('?') && !word.contains(QLatin1Char('?'))))
+        if (encoder.hasError())
             return std::nullopt;
         return bytes.toStdString();
     }
@@ -214,6 +216,17 @@ void SpellChecker::load()
         return;
     m_loaded = true;
 
+    // The word list is read whatever becomes of the dictionaries: a word added later is
+    // written after the ones already there.
+    const QByteArray bytes = m_wordFile.read();
+    for (const QByteArray &line : bytes.split('\n')) {
+        const QString word = normalised(QString::fromUtf8(line).trimmed());
+        if (word.isEmpty() || m_personalSet.contains(word))
+            continue;
+        m_personalWords.append(word);
+        m_personalSet.insert(word);
+    }
+
     const QDir folder(m_folder);
     // Every file is looked for first: the library reads a missing one as an empty list,
     // which would mark every word wrong.
@@ -247,14 +260,8 @@ void SpellChecker::load()
         dictionaries.push_back(std::move(dictionary));
     }
     m_dictionaries = std::move(dictionaries);
-
-    const QByteArray bytes = m_wordFile.read();
-    for (const QByteArray &line : bytes.split('\n')) {
-        const QString word = normalised(QString::fromUtf8(line).trimmed());
-        if (word.isEmpty() || m_personalSet.contains(word))
-            continue;
-        m_personalWords.append(word);
-        m_personalSet.insert(word);
+    // Known to the dictionaries too, so that their forms in capitals are right as well.
+    for (const QString &word : std::as_const(m_personalWords)) {
         for (const auto &dictionary : m_dictionaries)
             dictionary->add(word);
     }
