@@ -1,7 +1,8 @@
 // The in-memory LIKE of the reference store against SQLite's own: thousands of random
 // texts and needles over an alphabet aimed at the rules (letter case inside and outside
 // ASCII, characters beyond the BMP, "%", "_", a backslash, blanks), each needle's matching
-// rows compared with the rows SQLite finds for `text LIKE '%' || needle || '%'`.
+// rows compared with the rows SQLite finds for `text LIKE '%' || needle || '%'`; and patterns
+// tied to the text's ends, one text at a time.
 
 #include "stores/like_match.h"
 #include "support/test_support.h"
@@ -107,6 +108,57 @@ private slots:
             matched += int(expected.size());
         }
         QVERIFY(matched > 10000); // the texts and needles are dense enough to match often
+    }
+
+    // Patterns tied to the text's beginning, end or both (the quick search's ranking: equal,
+    // beginning with), one text at a time, against SQLite's `v LIKE pattern`.
+    void whole_patterns_as_sqlite()
+    {
+        test::TestDatabase database(db::Dialect::SQLite);
+        database.exec(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)"));
+        std::mt19937 random(27);
+        QStringList texts;
+        stores::FoldedTexts folded;
+        for (int i = 0; i < 400; ++i) {
+            const QString text = i % 20 == 7 ? QString() : random_text(random, i % 4 == 1 ? 1 : 6);
+            texts << text;
+            folded.append(text);
+            database.exec(QStringLiteral("INSERT INTO t (id, v) VALUES (?, ?)"),
+                          {i, text.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text)});
+        }
+        QStringList patterns{QString(), QStringLiteral("%"), QStringLiteral("_"), QStringLiteral("%%")};
+        std::uniform_int_distribution<int> pick(0, int(texts.size()) - 1);
+        for (int i = 0; i < 150; ++i) {
+            // Needles cut from the texts' beginnings and ends, and random ones.
+            const QString text = texts[pick(random)];
+            const QString needle = i % 3 == 0   ? random_text(random, 3)
+                                   : i % 3 == 1 ? text.left(1 + i % 4)
+                                                : text.right(1 + i % 4);
+            patterns << needle << needle + QLatin1Char('%') << QLatin1Char('%') + needle;
+        }
+
+        QSqlQuery query(database.engine().connection());
+        int matched = 0;
+        for (const QString &text : std::as_const(patterns)) {
+            const auto pattern = stores::LikePattern::whole(text);
+            if (!pattern) {
+                QVERIFY2(!QStringView(text).isValidUtf16(), qPrintable(text));
+                continue;
+            }
+            QVERIFY(query.prepare(QStringLiteral("SELECT id FROM t WHERE v LIKE ? ORDER BY id")));
+            query.addBindValue(text);
+            QVERIFY(query.exec());
+            std::set<int> expected;
+            while (query.next())
+                expected.insert(query.value(0).toInt());
+            for (int i = 0; i < texts.size(); ++i) {
+                const bool ours = folded.present(i) && pattern->matches(folded.text(i));
+                QVERIFY2(ours == (expected.count(i) != 0),
+                         qPrintable(QStringLiteral("pattern \"%1\", text \"%2\"").arg(text, texts[i])));
+            }
+            matched += int(expected.size());
+        }
+        QVERIFY(matched > 1000);
     }
 
     void pattern_length_limit_data()
