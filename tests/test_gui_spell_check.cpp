@@ -7,7 +7,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -18,9 +20,12 @@
 #include <QTextEdit>
 #include <QTextLayout>
 
+#include <algorithm>
+
 using caliora::SpellChecker;
 using caliora::db::Dialect;
 using caliora::ui::NotesPage;
+using caliora::ui::dialogs::ShownBox;
 
 namespace {
 
@@ -279,6 +284,44 @@ private slots:
         QFile words(caliora::spell_checker().word_file().path());
         QVERIFY(words.open(QIODevice::ReadOnly));
         QVERIFY(words.readAll().split('\n').contains("Xqzoramin"));
+    }
+
+    // A word list that cannot be written: the word is right for the run, and a box says the
+    // list was not saved.
+    void addedWordNotSaved()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("words-folder"));
+        QVERIFY(QDir().mkpath(path));
+        SpellChecker checker(QString::fromLatin1(SpellChecker::kDefaultFolder), path);
+        CALIORA_REQUIRE_DICTIONARIES(checker);
+        QWidget form;
+        auto *title = new QLineEdit(&form);
+        auto *content = new QTextEdit(&form);
+        caliora::ui::attach_spell_checking(title, content, checker);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        content->setPlainText(QStringLiteral("Started Wqzoramin today"));
+        QCOMPARE(underlined(content), QStringList{"Wqzoramin"});
+
+        QMenu *menu = open_menu(content, 8, true);
+        QVERIFY(menu);
+        const QList<QAction *> actions = menu->actions();
+        const auto add = std::find_if(actions.begin(), actions.end(), [](const QAction *action) {
+            return action->text() == QLatin1String("Add to dictionary");
+        });
+        QVERIFY(add != actions.end());
+        (*add)->trigger();
+        menu->close();
+
+        const QList<ShownBox> boxes = caliora::ui::dialogs::take_shown_boxes();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].kind, caliora::ui::dialogs::BoxKind::Warning);
+        QCOMPARE(boxes[0].title, QStringLiteral("Spelling"));
+        QVERIFY2(boxes[0].text.startsWith(QStringLiteral("\"Wqzoramin\" is accepted until Caliora closes")),
+                 qPrintable(boxes[0].text));
+        QCOMPARE(underlined(content), QStringList());
+        QVERIFY(QFileInfo(path).isDir());
     }
 
     // Nothing is read while the fields hold no word: the page is built at start-up.
