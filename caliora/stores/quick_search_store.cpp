@@ -5,6 +5,7 @@
 #include "stores/table_copies.h"
 
 #include <QSqlQuery>
+
 #include <algorithm>
 #include <array>
 
