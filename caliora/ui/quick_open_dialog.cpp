@@ -53,8 +53,8 @@ QColor dimmed(const QColor &text, const QColor &background)
                             float(text.blueF() * weight + background.blueF() * (1 - weight)));
 }
 
-// Draws a hit as its title with the detail in a dimmer second line below; the row's
-// background, selection and padding are the style sheet's, as for any list item.
+// Draws a row as its title, with the detail (if any) in a dimmer second line below; the
+// row's background, selection and padding are the style sheet's, as for any list item.
 class HitDelegate : public QStyledItemDelegate
 {
 public:
@@ -62,47 +62,51 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
-        const QString detail = index.data(DetailRole).toString();
-        if (!detail.isEmpty())
-            opt.text += QLatin1Char('\n') + detail;
-        return style_of(opt)->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), opt.widget);
+        // The title's row, padding included, and one more line for the detail.
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (!index.data(DetailRole).toString().isEmpty()) {
+            QStyleOptionViewItem opt = option;
+            initStyleOption(&opt, index);
+            size.rheight() += QFontMetrics(opt.font).lineSpacing();
+        }
+        return size;
     }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        const QString detail = index.data(DetailRole).toString();
-        if (detail.isEmpty()) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
         QStyle *style = style_of(opt);
         const QString title = opt.text;
+        const QString detail = index.data(DetailRole).toString();
         opt.text.clear();
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
         opt.text = title;
-        const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
+        QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
+        const QFontMetrics metrics(opt.font);
+        // Hits sit a little inside their group's heading.
+        if (index.flags() & Qt::ItemIsSelectable)
+            area.setLeft(area.left() + metrics.averageCharWidth());
 
         const bool selected = opt.state & QStyle::State_Selected;
         const QPalette::ColorGroup group = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
         const QColor text = opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
         const QColor background = opt.palette.color(group, selected ? QPalette::Highlight : QPalette::Base);
-        const QFontMetrics metrics(opt.font);
         const int line = metrics.lineSpacing();
-        QRect first(area.left(), area.top() + (area.height() - 2 * line) / 2, area.width(), line);
-        QRect second = first.translated(0, line);
+        const int lines = detail.isEmpty() ? 1 : 2;
+        QRect first(area.left(), area.top() + (area.height() - lines * line) / 2, area.width(), line);
 
         painter->save();
         painter->setFont(opt.font);
         painter->setPen(text);
         painter->drawText(first, Qt::AlignLeft | Qt::AlignVCenter,
                           metrics.elidedText(title, Qt::ElideRight, first.width()));
-        painter->setPen(dimmed(text, background));
-        painter->drawText(second, Qt::AlignLeft | Qt::AlignVCenter,
-                          metrics.elidedText(detail, Qt::ElideRight, second.width()));
+        if (!detail.isEmpty()) {
+            const QRect second = first.translated(0, line);
+            painter->setPen(dimmed(text, background));
+            painter->drawText(second, Qt::AlignLeft | Qt::AlignVCenter,
+                              metrics.elidedText(detail, Qt::ElideRight, second.width()));
+        }
         painter->restore();
     }
 
@@ -122,6 +126,10 @@ QuickOpenDialog::QuickOpenDialog(stores::QuickSearchStore &store, PersonalItems 
 {
     setObjectName(QStringLiteral("quick_open"));
     setWindowTitle(QStringLiteral("Search Everything"));
+    // A panel over the window rather than a window of its own: no title bar, an outline
+    // that shows on both themes (3:1 and more against either background).
+    setWindowFlag(Qt::FramelessWindowHint);
+    setStyleSheet(QStringLiteral("QDialog#quick_open { border: 1px solid #5b6575; }"));
     resize(600, 460);
 
     auto *layout = new QVBoxLayout(this);
@@ -167,6 +175,10 @@ QuickOpenDialog::QuickOpenDialog(stores::QuickSearchStore &store, PersonalItems 
 
 void QuickOpenDialog::start()
 {
+    // The rows take their height when added: the font size and the style sheet's padding
+    // (of the theme now chosen) must be known by then.
+    font_scaling::adjust_to_current_size(this);
+    ensurePolished();
     const QSignalBlocker quiet(m_field);
     m_field->clear();
     refresh(Selection::First);
@@ -175,7 +187,6 @@ void QuickOpenDialog::start()
         const QRect area = over->window()->geometry();
         move(area.left() + (area.width() - width()) / 2, area.top() + area.height() / 8);
     }
-    font_scaling::adjust_to_current_size(this);
     show();
     raise();
     activateWindow();

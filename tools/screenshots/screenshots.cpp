@@ -16,7 +16,9 @@
 #include "ui/main_window.h"
 #include "ui/medical_converter_view.h"
 #include "ui/notes_view.h"
+#include "ui/quick_open_dialog.h"
 #include "ui/settings_page.h"
+#include "utils/personal_items.h"
 #include "utils/resource_utils.h"
 #include "utils/spell_checker.h"
 
@@ -356,6 +358,39 @@ void grab_score_card(caliora::ui::MainWindow &window, const QDir &out, const QSt
     save(window.grab(), out, theme + QStringLiteral("-score-card.png"));
 }
 
+// A few favourites and recent items, as a user would have them, written without opening
+// anything so that the pages' own pictures stay as they are.
+void add_personal_items()
+{
+    using caliora::ItemKind;
+    caliora::PersonalItems &items = caliora::personal_items();
+    items.set_favourite({ItemKind::Calculator, QStringLiteral("Body Mass Index (BMI)")}, true);
+    items.set_favourite({ItemKind::Page, QStringLiteral("Normal Values")}, true);
+    items.record_opened({ItemKind::Converter, QStringLiteral("Pressure")});
+    items.record_opened({ItemKind::Page, QStringLiteral("Notes")});
+    items.record_opened({ItemKind::Calculator, QStringLiteral("Body Mass Index (BMI)")});
+}
+
+// The Ctrl+K window over the window: before anything is typed (favourites and recent
+// items), and with the hits of a short text.
+void grab_quick_open(caliora::ui::MainWindow &window, const QDir &out, const QString &theme)
+{
+    window.nav_buttons[0]->click();
+    window.activateWindow();
+    window.show_quick_open();
+    auto *dialog = window.findChild<caliora::ui::QuickOpenDialog *>();
+    settle();
+    const QRect area = window.geometry().united(dialog->geometry());
+    save(grab_screen_area(&window, area), out, theme + QStringLiteral("-quick-open.png"));
+    // A text that the sample rows answer in several kinds, some found beside their title.
+    dialog->findChild<QLineEdit *>(QStringLiteral("quick_open_field"))->setText(QStringLiteral("pres"));
+    settle();
+    save(grab_screen_area(&window, area), out, theme + QStringLiteral("-quick-open-results.png"));
+    dialog->reject();
+    window.activateWindow();
+    settle();
+}
+
 int run(int &argc, char **argv)
 {
     caliora::Application app(argc, argv);
@@ -371,8 +406,10 @@ int run(int &argc, char **argv)
     QTemporaryDir work;
     // The save dialog starts in the folder last used; keep it in the temporary folder.
     QDir::setCurrent(work.path());
-    // Keep the user's settings store out of it.
+    // Keep the user's settings store and favourites out of it.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, work.path());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(work.path()));
+    add_personal_items();
 
     caliora::db::ConnectionTarget target;
     target.dialect = caliora::db::Dialect::SQLite;
@@ -398,6 +435,7 @@ int run(int &argc, char **argv)
         grab_dialogs(window, out, theme, work.path());
         grab_spell_check(window, out, theme);
         grab_score_card(window, out, theme);
+        grab_quick_open(window, out, theme);
     }
 
     // The largest base font size, as the settings page applies it.
