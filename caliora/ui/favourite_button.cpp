@@ -14,6 +14,12 @@ FavouriteButton::FavouriteButton(ItemRef item, QWidget *parent)
     setCheckable(true);
     setAutoRaise(true);
     setCursor(Qt::PointingHandCursor);
+    // A bare star, grey or gold, on the cards and dialogs of either theme; the style of
+    // other tool buttons would put it in a pale box where a gold star hardly shows.
+    setStyleSheet(u"QToolButton { background: transparent; border: 1px solid transparent; border-radius: 4px;"
+                  u" padding: 0px 3px; color: #8a8a8a; font-size: 18px; }"
+                  u" QToolButton:checked, QToolButton:hover { color: #f5b301; }"
+                  u" QToolButton:focus { border-color: #0a84ff; }"_s);
     show_state();
     // clicked, not toggled: the state shown when the favourites change is not a new choice.
     connect(this, &QToolButton::clicked, this, &FavouriteButton::set_favourite);

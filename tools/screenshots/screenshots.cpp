@@ -48,6 +48,7 @@
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QToolButton>
 
 #include <iostream>
 
@@ -265,6 +266,8 @@ void grab_dialogs(caliora::ui::MainWindow &window, const QDir &out, const QStrin
     detail.add_row(QStringLiteral("ICD Code"), QStringLiteral("I10"));
     detail.add_row(QStringLiteral("Symptoms"), QStringLiteral("\u2022 Headache\n\u2022 Often no symptoms"));
     detail.add_row(QStringLiteral("Treatment"), QStringLiteral("\u2022 Lifestyle changes\n\u2022 ACE inhibitors"));
+    // Its star, as the pages add it; the record is no favourite.
+    detail.add_favourite_button({caliora::ItemKind::Disease, QStringLiteral("0")});
     detail.show();
     settle();
     save(detail.grab(), out, theme + QStringLiteral("-dialog-detail.png"));
@@ -352,6 +355,9 @@ void grab_score_card(caliora::ui::MainWindow &window, const QDir &out, const QSt
     qobject_cast<QLineEdit *>(named("cha2ds2_vasc_age"))->setText(QStringLiteral("72"));
     qobject_cast<QCheckBox *>(named("cha2ds2_vasc_htn"))->setChecked(true);
     qobject_cast<QPushButton *>(named("cha2ds2_vasc_calculate"))->click();
+    // Starred, so that the picture shows a favourite's star beside the title.
+    if (auto *star = qobject_cast<QToolButton *>(named("cha2ds2_vasc_favourite")); !star->isChecked())
+        star->click();
     if (auto *scroll = qobject_cast<QScrollArea *>(page->tabs->currentWidget()))
         scroll->ensureWidgetVisible(named("cha2ds2_vasc_working"));
     settle();
