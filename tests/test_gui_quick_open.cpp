@@ -271,6 +271,12 @@ private slots:
         QTRY_COMPARE(QApplication::activeWindow(), quick_open());
         QTest::keyClicks(field(), QStringLiteral("e"));
         QVERIFY(headings(list()).size() >= 3);
+        // Far more cards hold an "e" than a group shows: the heading and the count say so.
+        const QString calculators =
+            QStringLiteral("Calculators (the first %1)").arg(ui::QuickOpenDialog::kHitsPerKind);
+        QVERIFY2(headings(list()).contains(calculators), qPrintable(headings(list()).join(u", ")));
+        QVERIFY2(status()->text().endsWith(QStringLiteral(" results shown, more found: type more to narrow them")),
+                 qPrintable(status()->text()));
         QList<int> visited{list()->currentRow()};
         for (int i = 0; i < list()->count(); ++i) {
             QTest::keyClick(field(), Qt::Key_Down);
