@@ -40,7 +40,7 @@ struct PageFixture
     QTemporaryDir dir;
     QString databasePath = dir.filePath(u"never_opened.db"_s);
     db::Engine engine{db::ConnectionTarget{db::Dialect::SQLite, u"sqlite:///"_s + databasePath,
-                                           databasePath, {}, {}, {}, {}, {}}};
+                                           databasePath, {}, {}, {}, {}, {}, {}, {}}};
     db::Session session{engine};
     CalculatorsPage page{session};
 };

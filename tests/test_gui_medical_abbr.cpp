@@ -1,4 +1,3 @@
-#include "support/detail_dialog_probe.h"
 #include "support/test_support.h"
 
 #include "ui/medical_abbr_view.h"
@@ -169,7 +168,7 @@ private slots:
         QCOMPARE(output.err(), QString());
     }
 
-    void click_selects_row_and_double_click_opens_details_and_edits_nothing()
+    void click_selects_row_and_double_click_edits_nothing()
     {
         CALIORA_ONLY_ON(Dialect::SQLite, "SQLite only: the table as the user handles it");
         Fixture f(Dialect::SQLite);
@@ -180,14 +179,7 @@ private slots:
         const QPoint cell = page.table->visualRect(page.table->model()->index(2, 1)).center();
         QTest::mouseClick(page.table->viewport(), Qt::LeftButton, {}, cell);
         QVERIFY(page.table->selectionModel()->isRowSelected(2, {}));
-        // A double-click opens the abbreviation's details (where it can be starred).
-        const auto shown = caliora::test::capture_detail_dialog(
-            [&] { QTest::mouseDClick(page.table->viewport(), Qt::LeftButton, {}, cell); });
-        QVERIFY(shown);
-        QCOMPARE(shown->opened, 1);
-        QCOMPARE(shown->title, QStringLiteral("Abbreviation Details"));
-        QCOMPARE(shown->header, QStringLiteral("SpO2"));
-        QCOMPARE(shown->rows, QStringList({QStringLiteral("Full Term:|Oxygen saturation in %")}));
+        QTest::mouseDClick(page.table->viewport(), Qt::LeftButton, {}, cell);
         QTest::keyClicks(page.table, QStringLiteral("zz"));
         QVERIFY(page.table->viewport()->findChildren<QLineEdit *>().isEmpty());
         QCOMPARE(cell_text(page.table, 2, 1), QStringLiteral("Oxygen saturation in %"));

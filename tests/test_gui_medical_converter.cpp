@@ -31,7 +31,7 @@ struct PageFixture
     QString databasePath = dir.filePath(QStringLiteral("never_opened.db"));
     db::Engine engine{db::ConnectionTarget{db::Dialect::SQLite,
                                            QStringLiteral("sqlite:///") + databasePath,
-                                           databasePath, {}, {}, {}, {}, {}}};
+                                           databasePath, {}, {}, {}, {}, {}, {}, {}}};
     db::Session session{engine};
     MedicalConverterView page{session};
 };

@@ -11,12 +11,14 @@ namespace {
 
 using Page = RecordListPage<db::MedicalAbbreviation>;
 
+// The cells carry no key and a double-click does nothing: the page is a plain list. The
+// detail dialog is reached from the quick search and the favourites only.
 const Page::Layout abbreviations_page{
     "Medical Terms & Abbreviations",
     "Search abbreviations or terms...",
     {{"Abbreviation", &db::MedicalAbbreviation::abbreviation, QHeaderView::ResizeToContents},
      {"Full Term", &db::MedicalAbbreviation::term, QHeaderView::Stretch}},
-    true,
+    false,
     &stores::ReferenceStore::abbreviations,
 };
 
@@ -27,14 +29,6 @@ MedicalAbbrView::MedicalAbbrView(db::Session &session, QWidget *parent)
 {
     setup_search_field(search_input, QStringLiteral("Search abbreviations"));
     table->setAccessibleName(QStringLiteral("Abbreviations"));
-    connect(table, &QTableView::doubleClicked, this, &MedicalAbbrView::show_detail_view);
-    open_current_row_on_return(table);
-}
-
-void MedicalAbbrView::show_detail_view(const QModelIndex &cell)
-{
-    if (const std::optional<qint64> id = record_id_of_row(cell))
-        show_record(*id);
 }
 
 bool MedicalAbbrView::show_record(qint64 id)
