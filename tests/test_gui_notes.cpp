@@ -1,3 +1,4 @@
+#include "support/shown_dialogs.h"
 #include "support/test_support.h"
 #include "ui/health_tools_view.h"
 #include "ui/notes_view.h"
@@ -124,31 +125,6 @@ QStringList entries(const QString &folder)
 }
 
 } // namespace
-
-namespace QTest {
-template<> char *toString(const ShownBox &box)
-{
-    return qstrdup(QStringLiteral("box %1 \"%2\": \"%3\"").arg(int(box.kind)).arg(box.title, box.text).toUtf8().constData());
-}
-template<> char *toString(const AskedFileName &asked)
-{
-    return qstrdup(QStringLiteral("file dialog \"%1\" in \"%2\" for \"%3\"")
-                       .arg(asked.caption, asked.directory, asked.filter)
-                       .toUtf8()
-                       .constData());
-}
-} // namespace QTest
-
-namespace caliora::ui::dialogs {
-bool operator==(const ShownBox &a, const ShownBox &b)
-{
-    return a.kind == b.kind && a.title == b.title && a.text == b.text;
-}
-bool operator==(const AskedFileName &a, const AskedFileName &b)
-{
-    return a.caption == b.caption && a.directory == b.directory && a.filter == b.filter;
-}
-} // namespace caliora::ui::dialogs
 
 // Each test runs on SQLite and on PostgreSQL (the global rows of DialectTest).
 class TestGuiNotes : public caliora::test::DialectTest

@@ -1,6 +1,7 @@
 // Printing a note, exporting it as a PDF, and opening a note by its id. The PDFs are read
 // back with pdftotext (Debian package poppler-utils).
 
+#include "support/shown_dialogs.h"
 #include "support/test_support.h"
 #include "ui/notes_view.h"
 #include "ui/print_dialog.h"
@@ -105,31 +106,6 @@ QStringList entries(const QString &folder)
 }
 
 } // namespace
-
-namespace QTest {
-template<> char *toString(const ShownBox &box)
-{
-    return qstrdup(QStringLiteral("box %1 \"%2\": \"%3\"").arg(int(box.kind)).arg(box.title, box.text).toUtf8().constData());
-}
-template<> char *toString(const AskedFileName &asked)
-{
-    return qstrdup(QStringLiteral("file dialog \"%1\" in \"%2\" for \"%3\"")
-                       .arg(asked.caption, asked.directory, asked.filter)
-                       .toUtf8()
-                       .constData());
-}
-} // namespace QTest
-
-namespace caliora::ui::dialogs {
-bool operator==(const ShownBox &a, const ShownBox &b)
-{
-    return a.kind == b.kind && a.title == b.title && a.text == b.text;
-}
-bool operator==(const AskedFileName &a, const AskedFileName &b)
-{
-    return a.caption == b.caption && a.directory == b.directory && a.filter == b.filter;
-}
-} // namespace caliora::ui::dialogs
 
 class TestGuiNotesPrint : public caliora::test::DialectTest
 {
