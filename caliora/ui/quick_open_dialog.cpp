@@ -423,8 +423,14 @@ void QuickOpenDialog::select_row(int row, int direction)
         return;
     }
     m_list->setCurrentRow(found);
-    // A heading right above the first hit of its group comes into view with it.
-    if (found > 0 && !is_hit(m_list->item(found - 1)))
+    // The first hit of the list shows the list from its top, whatever the rows' heights are
+    // once the style sheet has sized them; a heading right above the first hit of any other
+    // group comes into view with it.
+    if (find_from(found - 1, -1) < 0) {
+        m_list->scrollToTop();
+        return;
+    }
+    if (!is_hit(m_list->item(found - 1)))
         m_list->scrollToItem(m_list->item(found - 1));
     m_list->scrollToItem(m_list->item(found));
 }
