@@ -6,7 +6,9 @@
 // session, committed or not, a rollback and a schema change all show at the next search.
 // PostgreSQL, which is always asked, runs the same cases.
 
+#include "stores/notes_store.h"
 #include "stores/reference_store.h"
+#include "stores/table_copies.h"
 #include "support/test_support.h"
 
 #include <QSqlError>
@@ -66,6 +68,7 @@ const char *const texts[] = {
     "Straße",          "STRASSE",                   "Fieber 😀 hoch",     "😀",            "50% of cases",
     "snake_case",      "back\\slash",               "['Fever', 'Cough']", "J11.1",         "J111",
     "a",               "",                          "Café",               "CAFÉ",          "x_y and x%y",
+    "ΟΔΟΣ ΣΑΣ",        "İstanbul",                  "up 5%",              "ends in 5\\",  "x_",
 };
 
 void add_fixture(db::Session &session)
@@ -181,6 +184,8 @@ const char *const needles[] = {
     "a", "A", "n", "an", "AN", "ane", "anemia", "Anemia of", "ä", "Ä", "ärger", "ß", "é", "É", "😀", "_😀", "😀_",
     "%", "%%", "_", "__", "a%a", "%a_", "_a", "a_", "j11_1", "j11%1", "50%cases", "50\\%", "\\", "x_y", "x%y",
     "['", "', '", " ", "e ", "anaemia", "zzz", "", "-0", "1.0e", "1.5", "e+20", "\xef\xbf\xbd", "an\xc3\xa4", "-_-",
+    // A backslash escapes on PostgreSQL, and one at a needle's end ties it to the text's end.
+    "5\\", "\\\\", "\\%", "\\_", "x\\", "x\\_", "%\\", "\\s", "Σ", "σ", "ς", "ος", "İ", "i",
 };
 
 } // namespace
@@ -269,6 +274,7 @@ private slots:
         QTest::newRow("beyond ASCII") << QStringList{"ä", "är", "ärg", "😀", "😀_", "s", "st", "str", "stra", "straß"};
         QTest::newRow("from everything") << QStringList{"", " ", " h", "5", "50", "50%", "50%c", "50%ca"};
         QTest::newRow("backslash and brackets") << QStringList{"\\", "[", "['", "['f", "x", "x_", "x_y"};
+        QTest::newRow("backslash escapes") << QStringList{"5", "5\\", "5\\%", "x", "x\\", "x\\_", "\\", "\\\\", "\\\\s"};
     }
 
     void typing()
@@ -359,6 +365,28 @@ private slots:
         other.commit();
         QCOMPARE(analytes(QStringLiteral("hematology")), (QStringList{"Ferritin", "Hemoglobin", "Hemoglobin"}));
 
+        // The table emptied and filled again with as many rows, one of them new.
+        const QStringList before = names(QStringLiteral("%"));
+        QVERIFY(before.size() >= 2);
+        QSqlQuery refill(other_engine.connection());
+        QVERIFY2(refill.exec(QStringLiteral("CREATE TEMPORARY TABLE kept AS SELECT * FROM drugs")),
+                 qPrintable(refill.lastError().text()));
+        QVERIFY2(refill.exec(QStringLiteral("DELETE FROM drugs")), qPrintable(refill.lastError().text()));
+        QCOMPARE(names(QStringLiteral("%")), QStringList());
+        QVERIFY2(refill.exec(QStringLiteral("INSERT INTO drugs SELECT * FROM kept")), qPrintable(refill.lastError().text()));
+        QVERIFY2(refill.exec(QStringLiteral("UPDATE drugs SET name = 'Zanamivir' WHERE id = (SELECT min(id) FROM drugs)")),
+                 qPrintable(refill.lastError().text()));
+        // The same names but one (PostgreSQL moves the changed row to the table's end).
+        QStringList after = before;
+        after[0] = QStringLiteral("Zanamivir");
+        QStringList got = names(QStringLiteral("%"));
+        std::sort(after.begin(), after.end());
+        std::sort(got.begin(), got.end());
+        QCOMPARE(got, after);
+        const auto all_rows = store.search(HealthDomain::Drugs, QStringLiteral("%"), {"name"});
+        QCOMPARE(describe(*all_rows), describe(query_rows(session, HealthDomain::Drugs, QStringLiteral("%"), {"name"})));
+        QCOMPARE(names(QStringLiteral("zana")), QStringList{"Zanamivir"});
+
         QSqlQuery drop(other_engine.connection());
         QVERIFY2(drop.exec(QStringLiteral("DROP TABLE drugs")), qPrintable(drop.lastError().text()));
         const QString error = names(QStringLiteral("a")).value(0);
@@ -366,6 +394,50 @@ private slots:
         // A failed read leaves no transaction behind: the next search runs.
         db::create_missing_tables(other_engine);
         QCOMPARE(names(QStringLiteral("a")), QStringList());
+    }
+
+    // A note saved through the session reads no copy of a reference table again; a write of
+    // the session to a reference table makes the next search read that table, and only it.
+    void own_note_save_keeps_the_copies()
+    {
+        QFETCH_GLOBAL(Dialect, dialect);
+        test::TestDatabase database(dialect);
+        database.create_tables();
+        db::Session session(database.engine());
+        add_fixture(session);
+        ReferenceStore store(session);
+        stores::NotesStore notes(session);
+        const auto copies = stores::TableCopies::of(session);
+
+        const auto search_all = [&](const QString &text) {
+            for (const HealthDomain domain : all_domains) {
+                const QStringList fields = shown_fields(domain);
+                const auto rows = store.search(domain, text, fields);
+                QVERIFY2(rows.ok(), qPrintable(rows.error()));
+                QCOMPARE(describe(*rows), describe(query_rows(session, domain, text, fields)));
+            }
+        };
+        search_all(QStringLiteral("a"));
+        const quint64 reads = copies->reads;
+        QCOMPARE(reads, quint64(std::size(all_domains)));
+
+        const auto saved = notes.save(std::nullopt, QStringLiteral("Ward round"), QStringLiteral("Anemia, recheck Hb"));
+        QVERIFY2(saved.ok(), qPrintable(saved.error()));
+        const auto listed = notes.list(QStringLiteral("ward"));
+        QVERIFY(listed.ok() && listed->size() == 1);
+        QVERIFY(notes.save(listed->first().id, QStringLiteral("Ward round"), QStringLiteral("Hb 9.8")).ok());
+        QVERIFY(notes.remove(*listed->first().id).ok());
+        search_all(QStringLiteral("an"));
+        QCOMPARE(copies->reads, reads);
+
+        db::Drug drug;
+        drug.name = QStringLiteral("Zanamivir");
+        session.add(drug);
+        session.commit();
+        search_all(QStringLiteral("zan"));
+        QCOMPARE(copies->reads, reads + 1);
+        search_all(QStringLiteral("a"));
+        QCOMPARE(copies->reads, reads + 1);
     }
 
     // This session's own writes show at once, committed or not, and a rollback takes them

@@ -144,6 +144,7 @@ QSqlDatabase Engine::connection()
         create_owner_only_file(m_target.sqlitePath);
     if (!database.isOpen()) {
         ++m_localSerial;
+        m_trackedChanges = 0; // a new connection counts its total_changes() from zero
         if (!database.open())
             throw DatabaseError(sql_error_text(database.lastError()));
     }

@@ -7,6 +7,8 @@
 #include "utils/config_manager.h"
 
 #include <QSqlDatabase>
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -68,9 +70,31 @@ public:
     quint64 local_serial() const { return m_localSerial; }
     void note_rollback() { ++m_localSerial; }
 
+    // The writes this connection made to each table through a Session, and the rows they
+    // changed in all: what it read of the other tables stays current across them, which
+    // total_changes() alone cannot tell (a saved note would make every table look changed).
+    void note_write(const QString &table, qint64 rows)
+    {
+        ++m_writeSerials[table];
+        m_trackedChanges += qMax<qint64>(rows, 0);
+    }
+    // A write a Session ran without naming its table (Session::execute): any table may differ.
+    void note_untracked_write() { ++m_untrackedWrites; }
+    quint64 write_serial(const QString &table) const { return m_writeSerials.value(table); }
+    quint64 untracked_writes() const { return m_untrackedWrites; }
+    // PostgreSQL: the ids of the transactions in which this connection wrote, so that a
+    // change stamp can tell the server's snapshot moving by them from others' commits.
+    void note_own_transaction(qint64 xid) { m_ownTransactions.insert(xid); }
+    const QSet<qint64> &own_transactions() const { return m_ownTransactions; }
+    qint64 tracked_changes() const { return m_trackedChanges; }
+
 private:
     ConnectionTarget m_target;
     quint64 m_localSerial = 0;
+    QHash<QString, quint64> m_writeSerials;
+    qint64 m_trackedChanges = 0;
+    quint64 m_untrackedWrites = 0;
+    QSet<qint64> m_ownTransactions;
     int m_port = 0;
     QString m_connectOptions;
     QString m_connectionName;

@@ -26,11 +26,27 @@ Session::~Session()
 
 QSqlQuery Session::execute(const QString &sql, const QVariantList &values, bool isWrite)
 {
+    QSqlQuery query = run(sql, values, isWrite);
+    if (isWrite)
+        m_engine.note_untracked_write();
+    return query;
+}
+
+QSqlQuery Session::run(const QString &sql, const QVariantList &values, bool isWrite)
+{
     QSqlDatabase database = m_engine.connection();
     if (!m_inTransaction && isWrite) {
         if (!database.transaction())
             throw DatabaseError(sql_error_text(database.lastError()));
         m_inTransaction = true;
+        if (dialect() == Dialect::PostgreSQL) {
+            // The id the transaction writes under (given now rather than at its first
+            // write): see change_stamp().
+            QSqlQuery id(database);
+            if (!id.exec(QStringLiteral("SELECT txid_current()")) || !id.next())
+                throw DatabaseError(sql_error_text(id.lastError()));
+            m_engine.note_own_transaction(id.value(0).toLongLong());
+        }
     }
     QSqlQuery query(database);
     query.setForwardOnly(true);
@@ -193,19 +209,68 @@ QList<QVariantList> Session::search_values(const Table &table, const QStringList
     return select_values(table, where, values, order);
 }
 
+namespace {
+
+// A row's place in a PostgreSQL table, from its ctid "(block,offset)", as one number that
+// sorts as the places do (the offset has 16 bits).
+quint64 tuple_place(const QString &tid)
+{
+    const qsizetype comma = tid.indexOf(QLatin1Char(','));
+    const quint64 block = QStringView(tid).mid(1, comma - 1).toULongLong();
+    const quint64 offset = QStringView(tid).mid(comma + 1, tid.size() - comma - 2).toULongLong();
+    return (block << 16) | offset;
+}
+
+// The positions 0..n-1 in the order of `places`, or none when they are in order already.
+std::optional<QList<qsizetype>> place_order(const QList<quint64> &places)
+{
+    if (std::is_sorted(places.begin(), places.end()))
+        return std::nullopt;
+    QList<qsizetype> order(places.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return places[a] < places[b]; });
+    return order;
+}
+
+// The server's snapshot "xmin:xmax:running,..." as it would read had this connection's
+// transactions not been: xmax less their number (each took an id below it) and the running
+// ones without them. Two snapshots then read the same exactly when no other transaction
+// took an id or ended between them: one that took an id raises xmax, and one that ended was
+// running (listed) before. Every write takes an id, so nothing else was committed.
+QString without_own_transactions(const QString &snapshot, const QSet<qint64> &own)
+{
+    const QStringList parts = snapshot.split(QLatin1Char(':'));
+    if (parts.size() != 3)
+        return snapshot;
+    QStringList running;
+    for (const QString &id : parts[2].split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (!own.contains(id.toLongLong()))
+            running << id;
+    }
+    return QString::number(parts[1].toLongLong() - own.size()) + QLatin1Char(':') + running.join(QLatin1Char(','));
+}
+
+} // namespace
+
 void Session::scan_rows(const Table &table, const QList<int> &positions, const QStringList &textColumns,
                         const std::function<void(QVariantList &&values, QStringList &&texts)> &take)
 {
+    const bool postgres = dialect() == Dialect::PostgreSQL;
     QString sql = QStringLiteral("SELECT ") + selectList(table);
     for (const QString &name : textColumns) {
         Q_ASSERT(table.column(name));
         const QString qualified = table.name + QLatin1Char('.') + name;
-        sql += dialect() == Dialect::PostgreSQL ? QStringLiteral(", %1::text").arg(qualified)
-                                                : QStringLiteral(", CAST(%1 AS TEXT)").arg(qualified);
+        sql += postgres ? QStringLiteral(", lower(%1::text)").arg(qualified)
+                        : QStringLiteral(", CAST(%1 AS TEXT)").arg(qualified);
     }
+    if (postgres)
+        sql += QStringLiteral(", %1.ctid").arg(table.name);
     sql += QStringLiteral(" FROM ") + table.name;
     QSqlQuery query = execute(sql);
     const int first_text = int(table.columns.size());
+    const int place = first_text + int(textColumns.size());
+    QList<std::pair<QVariantList, QStringList>> held; // PostgreSQL: sorted by place first
+    QList<quint64> places;
     while (query.next()) {
         QVariantList values;
         values.reserve(positions.size());
@@ -217,10 +282,30 @@ void Session::scan_rows(const Table &table, const QList<int> &positions, const Q
             const QVariant text = query.value(first_text + i);
             texts.append(text.isNull() ? QString() : text.toString());
         }
-        take(std::move(values), std::move(texts));
+        if (!postgres) {
+            take(std::move(values), std::move(texts));
+            continue;
+        }
+        places.append(tuple_place(query.value(place).toString()));
+        held.append({std::move(values), std::move(texts)});
     }
     if (query.lastError().isValid())
         throw DatabaseError(sql_error_text(query.lastError()));
+    if (const auto order = place_order(places)) {
+        for (const qsizetype i : *order)
+            take(std::move(held[i].first), std::move(held[i].second));
+    } else {
+        for (auto &[values, texts] : held)
+            take(std::move(values), std::move(texts));
+    }
+}
+
+QString Session::lower_on_server(const QString &text)
+{
+    QSqlQuery query = execute(QStringLiteral("SELECT lower(CAST(? AS text))"), {text});
+    if (!query.next())
+        throw DatabaseError(sql_error_text(query.lastError()));
+    return query.value(0).toString();
 }
 
 QList<qint64> Session::ordered_ids(const Table &table, const QList<OrderBy> &order)
@@ -244,19 +329,26 @@ QList<qint64> Session::ordered_ids(const Table &table, const QList<OrderBy> &ord
     return ids;
 }
 
-std::optional<ChangeStamp> Session::change_stamp()
+ChangeStamp Session::change_stamp(const Table &table)
 {
-    if (dialect() != Dialect::SQLite)
-        return std::nullopt;
-    QSqlQuery query = execute(QStringLiteral("SELECT (SELECT data_version FROM pragma_data_version), "
-                                             "(SELECT schema_version FROM pragma_schema_version), total_changes()"));
-    if (!query.next())
-        throw DatabaseError(sql_error_text(query.lastError()));
     ChangeStamp stamp;
-    stamp.data_version = query.value(0).toLongLong();
-    stamp.schema_version = query.value(1).toLongLong();
-    stamp.total_changes = query.value(2).toLongLong();
+    if (dialect() == Dialect::SQLite) {
+        QSqlQuery query = execute(QStringLiteral("SELECT (SELECT data_version FROM pragma_data_version), "
+                                                 "(SELECT schema_version FROM pragma_schema_version), total_changes()"));
+        if (!query.next())
+            throw DatabaseError(sql_error_text(query.lastError()));
+        stamp.data_version = query.value(0).toLongLong();
+        stamp.schema_version = query.value(1).toLongLong();
+        stamp.other_changes = query.value(2).toLongLong() - m_engine.tracked_changes();
+    } else {
+        QSqlQuery query = execute(QStringLiteral("SELECT txid_current_snapshot()::text"));
+        if (!query.next())
+            throw DatabaseError(sql_error_text(query.lastError()));
+        stamp.server_snapshot = without_own_transactions(query.value(0).toString(), m_engine.own_transactions());
+    }
     stamp.local_serial = m_engine.local_serial();
+    stamp.table_writes = m_engine.write_serial(table.name);
+    stamp.untracked_writes = m_engine.untracked_writes();
     return stamp;
 }
 
@@ -276,30 +368,18 @@ QList<QVariantList> Session::search_values_in_table_order(const Table &table, co
     const int place = int(table.columns.size());
     QList<QVariantList> rows;
     QList<quint64> places;
-    bool inOrder = true;
     while (query.next()) {
         rows.append(readValues(table, query));
-        // "(block,offset)": the offset has 16 bits.
-        const QString tid = query.value(place).toString();
-        const qsizetype comma = tid.indexOf(QLatin1Char(','));
-        const quint64 block = QStringView(tid).mid(1, comma - 1).toULongLong();
-        const quint64 offset = QStringView(tid).mid(comma + 1, tid.size() - comma - 2).toULongLong();
-        const quint64 key = (block << 16) | offset;
-        if (!places.isEmpty() && key < places.last())
-            inOrder = false;
-        places.append(key);
+        places.append(tuple_place(query.value(place).toString()));
     }
     if (query.lastError().isValid())
         throw DatabaseError(sql_error_text(query.lastError()));
-    if (inOrder)
+    const auto order = place_order(places);
+    if (!order)
         return rows;
-    QList<qsizetype> permutation(rows.size());
-    std::iota(permutation.begin(), permutation.end(), 0);
-    std::sort(permutation.begin(), permutation.end(),
-              [&](qsizetype a, qsizetype b) { return places[a] < places[b]; });
     QList<QVariantList> sorted;
     sorted.reserve(rows.size());
-    for (const qsizetype i : permutation)
+    for (const qsizetype i : *order)
         sorted.append(std::move(rows[i]));
     return sorted;
 }
@@ -310,6 +390,14 @@ std::optional<QVariantMap> Session::get_row(const Table &table, qint64 id)
     if (rows.isEmpty())
         return std::nullopt;
     return rows.first();
+}
+
+QSqlQuery Session::write(const Table &table, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query = run(sql, values, true);
+    // SQLite's count of the rows the statement changed, as total_changes() counts them.
+    m_engine.note_write(table.name, dialect() == Dialect::SQLite ? query.numRowsAffected() : 0);
+    return query;
 }
 
 QVariant Session::toStored(const Column &column, const QVariant &value) const
@@ -368,7 +456,7 @@ qint64 Session::insert_row(const Table &table, QVariantMap values)
                       .arg(table.name, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     if (dialect() == Dialect::PostgreSQL)
         sql += QStringLiteral(" RETURNING id");
-    QSqlQuery query = execute(sql, bound, true);
+    QSqlQuery query = write(table, sql, bound);
     if (dialect() == Dialect::PostgreSQL) {
         if (!query.next())
             throw DatabaseError(sql_error_text(query.lastError()));
@@ -387,10 +475,11 @@ void Session::insert_rows(const Table &table, const QList<QVariantMap> &rows, in
         QVariantList bound;
         for (qsizetype i = start; i < end; ++i)
             appendInsertValues(table, rows[i], bound);
-        execute(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-                    .arg(table.name, names.join(QStringLiteral(", ")),
-                         QStringList(end - start, rowMarks).join(QStringLiteral(", "))),
-                bound, true);
+        write(table,
+              QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                  .arg(table.name, names.join(QStringLiteral(", ")),
+                       QStringList(end - start, rowMarks).join(QStringLiteral(", "))),
+              bound);
     }
 }
 
@@ -412,13 +501,13 @@ void Session::update_row(const Table &table, qint64 id, QVariantMap values)
     if (assignments.isEmpty())
         return;
     bound << id;
-    execute(QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(table.name, assignments.join(QStringLiteral(", "))),
-            bound, true);
+    write(table, QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(table.name, assignments.join(QStringLiteral(", "))),
+          bound);
 }
 
 void Session::delete_row(const Table &table, qint64 id)
 {
-    execute(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(table.name), {id}, true);
+    write(table, QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(table.name), {id});
 }
 
 void Session::commit()

@@ -31,16 +31,24 @@ struct OrderBy
     static OrderBy table_order() { return {}; }
 };
 
-// What an SQLite connection reads has not changed between two equal stamps: no other
-// connection committed (PRAGMA data_version), this connection changed no rows
-// (total_changes()) and no schema (schema_version), rolled nothing back and was not opened
-// again (Engine::local_serial).
+// What a connection reads of one table has not changed between two equal stamps of it.
+// On SQLite: no other connection committed (PRAGMA data_version), the schema did not change
+// (schema_version), and this connection changed no rows but through its sessions' writes by
+// table (total_changes() less those writes' rows). On PostgreSQL: the server's snapshot
+// (txid_current_snapshot()) is the same, so no transaction that could write began or ended
+// anywhere on the server. On both: the sessions wrote nothing to this table and ran no
+// write without a table, and the connection rolled nothing back and was not opened again
+// (Engine::local_serial). So saving a note on SQLite leaves what was read of the reference
+// tables current.
 struct ChangeStamp
 {
     qint64 data_version = -1;
     qint64 schema_version = -1;
-    qint64 total_changes = -1;
+    qint64 other_changes = -1;
+    QString server_snapshot;
     quint64 local_serial = 0;
+    quint64 table_writes = 0;
+    quint64 untracked_writes = 0;
 
     friend bool operator==(const ChangeStamp &, const ChangeStamp &) = default;
 };
@@ -97,17 +105,22 @@ public:
 
     // Every row of `table`, read as a search reads it but without its condition: the whole
     // row is selected, so a table that lacks a column fails as the search would, and the rows
-    // come in the order the search's table scan gives them. `take` gets, per row, the values
-    // of the columns at `positions` (converted as select_values converts them) and, for each
-    // of `textColumns`, the text that the search's LIKE compares: CAST(column AS TEXT) on
-    // SQLite, the value's text on PostgreSQL, a null string for a missing value.
+    // come in the order the search gives them (SQLite's table scan; PostgreSQL's rows by
+    // their places, as search_values_in_table_order). `take` gets, per row, the values of the
+    // columns at `positions` (converted as select_values converts them) and, for each of
+    // `textColumns`, the text that the search compares: CAST(column AS TEXT) on SQLite, which
+    // LIKE compares; lower(column::text) on PostgreSQL, which ILIKE compares; a null string
+    // for a missing value.
     void scan_rows(const Table &table, const QList<int> &positions, const QStringList &textColumns,
                    const std::function<void(QVariantList &&values, QStringList &&texts)> &take);
+    // PostgreSQL's lower() of the text, by the database's character rules: how ILIKE
+    // lower-cases the pattern it is given.
+    QString lower_on_server(const QString &text);
     // The ids of every row of `table` in the order `order` gives them.
     QList<qint64> ordered_ids(const Table &table, const QList<OrderBy> &order);
-    // On SQLite, the stamp of what this connection reads now (one statement, which begins
-    // no transaction); none on PostgreSQL, where other sessions' commits show no such sign.
-    std::optional<ChangeStamp> change_stamp();
+    // The stamp of what this connection reads of `table` now: one statement, which begins
+    // no transaction.
+    ChangeStamp change_stamp(const Table &table);
 
     // Writes; each applies the program-side defaults and returns or takes the id.
     qint64 insert_row(const Table &table, QVariantMap values);
@@ -149,7 +162,8 @@ public:
     void commit();
     void rollback();
 
-    // Runs one statement with bound values. Throws DatabaseError on failure.
+    // Runs one statement with bound values. Throws DatabaseError on failure. A write here
+    // names no table, so it makes every table's change stamp differ.
     QSqlQuery execute(const QString &sql, const QVariantList &values = {}, bool isWrite = false);
 
 private:
@@ -170,6 +184,9 @@ private:
     QString searchCondition(const Table &table, const QStringList &columns, const QString &text,
                             QVariantList &values) const;
     QVariant toStored(const Column &column, const QVariant &value) const;
+    // Runs a write to `table` and counts it for change_stamp().
+    QSqlQuery write(const Table &table, const QString &sql, const QVariantList &values);
+    QSqlQuery run(const QString &sql, const QVariantList &values, bool isWrite);
     static QStringList insertColumns(const Table &table);
     // The stored values of one row to insert, defaults applied, in the order of insertColumns.
     void appendInsertValues(const Table &table, const QVariantMap &values, QVariantList &bound) const;

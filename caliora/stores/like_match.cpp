@@ -14,6 +14,10 @@ namespace {
 // SQLite refuses longer LIKE patterns (SQLITE_MAX_LIKE_PATTERN_LENGTH, in UTF-8 bytes).
 constexpr qsizetype max_pattern_bytes = 50000;
 
+// What "_" becomes in a piece: NUL, which no text holds (texts end at their first), so a
+// literal "_" (escaped) stays apart from the wildcard.
+constexpr char16_t any_one_char = u'\0';
+
 char16_t fold(char16_t c)
 {
     return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
@@ -52,6 +56,15 @@ qsizetype find_chars(const char16_t *text, qsizetype from, qsizetype n, const ch
             return i;
     }
     return -1;
+}
+
+// Whether the pattern ends in a backslash that escapes nothing: an odd run of them.
+bool ends_in_escape(const QString &pattern)
+{
+    qsizetype run = 0;
+    for (qsizetype i = pattern.size() - 1; i >= 0 && pattern[i] == u'\\'; --i)
+        ++run;
+    return run % 2 == 1;
 }
 
 bool inside_pair(QStringView text, qsizetype at)
@@ -102,22 +115,47 @@ std::optional<LikePattern> LikePattern::whole(const QString &text)
         return std::nullopt;
     if (text.size() * 3 > max_pattern_bytes && text.toUtf8().size() > max_pattern_bytes)
         return std::nullopt;
+    return parsed(text, false);
+}
 
+std::optional<LikePattern> LikePattern::whole_escaped(const QString &pattern)
+{
+    if (pattern.contains(QChar(u'\0')) || !QStringView(pattern).isValidUtf16() || ends_in_escape(pattern))
+        return std::nullopt;
+    return parsed(pattern, true);
+}
+
+LikePattern LikePattern::parsed(const QString &text, bool backslash_escapes)
+{
     LikePattern pattern;
-    pattern.m_tied_to_start = !text.startsWith(u'%');
-    pattern.m_tied_to_end = !text.endsWith(u'%');
     Piece piece;
-    for (const QChar c : text) {
-        if (c == u'%') {
+    bool escaped = false;
+    bool ends_in_any_run = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (backslash_escapes && !escaped && c == u'\\') {
+            escaped = true;
+            continue;
+        }
+        const bool literal = std::exchange(escaped, false);
+        ends_in_any_run = !literal && c == u'%';
+        if (ends_in_any_run) {
+            if (i == 0)
+                pattern.m_tied_to_start = false;
             if (!piece.chars.isEmpty())
                 pattern.m_pieces.append(std::exchange(piece, {}));
             continue;
         }
+        if (!literal && c == u'_') {
+            piece.chars.append(QChar(any_one_char));
+            piece.any_one = true;
+            continue;
+        }
         piece.chars.append(QChar(fold(c.unicode())));
-        piece.any_one = piece.any_one || c == u'_';
     }
     if (!piece.chars.isEmpty())
         pattern.m_pieces.append(piece);
+    pattern.m_tied_to_end = !ends_in_any_run;
     return pattern;
 }
 
@@ -127,7 +165,7 @@ bool LikePattern::piece_at(const Piece &piece, QStringView text, qsizetype at, q
     for (const QChar c : piece.chars) {
         if (i >= text.size())
             return false;
-        if (c == u'_') {
+        if (c == any_one_char) {
             i += text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
             continue;
         }
@@ -203,9 +241,15 @@ bool LikePattern::matches(QStringView text) const
 
 void LikePattern::mark(const FoldedTexts &texts, std::vector<char> &matched) const
 {
-    Q_ASSERT(!m_tied_to_start && !m_tied_to_end);
     const qsizetype rows = texts.size();
     const qsizetype *starts = texts.m_starts.constData();
+    if (m_tied_to_start || m_tied_to_end) {
+        for (qsizetype row = 0; row < rows; ++row) {
+            if (texts.m_present[std::size_t(row)] && matches(texts.text(row)))
+                matched[std::size_t(row)] = 1;
+        }
+        return;
+    }
     if (m_pieces.isEmpty()) {
         for (qsizetype row = 0; row < rows; ++row) {
             if (texts.m_present[std::size_t(row)])
@@ -245,12 +289,8 @@ void LikePattern::mark(const FoldedTexts &texts, std::vector<char> &matched) con
 
 void LikePattern::mark_rows(const FoldedTexts &texts, const QList<qsizetype> &rows, std::vector<char> &matched) const
 {
-    Q_ASSERT(!m_tied_to_start && !m_tied_to_end);
-    const QStringView all(texts.m_chars);
-    const qsizetype *starts = texts.m_starts.constData();
     for (const qsizetype row : rows) {
-        if (texts.m_present[std::size_t(row)]
-            && rest_matches(all.sliced(starts[row], starts[row + 1] - 1 - starts[row]), 0, 0))
+        if (texts.m_present[std::size_t(row)] && matches(texts.text(row)))
             matched[std::size_t(row)] = 1;
     }
 }

@@ -57,6 +57,14 @@ public:
     // beginning unless it begins with "%", and to its end unless it ends with "%"
     // ('abc' equal, 'abc%' beginning with). None as for contains().
     static std::optional<LikePattern> whole(const QString &pattern);
+    // A whole pattern as PostgreSQL's LIKE takes it: "%" and "_" its wildcards, and a
+    // backslash making the character after it literal ("\\%" a percent sign, "\\\\" a
+    // backslash), so that '%a\\%' is tied to the text's end. With the pattern and the texts
+    // as the server lower-cased them, this is how the server answers ILIKE in a database of
+    // more than one byte a character: `lower(text) LIKE lower(pattern)`. Only ASCII letters
+    // are folded here, which lower() has done already. None for a pattern that holds a NUL
+    // or a lone surrogate, or that ends in an escape, which the server refuses.
+    static std::optional<LikePattern> whole_escaped(const QString &pattern);
 
     // Sets matched[r] for each row r of `texts` whose text matches; leaves the others.
     void mark(const FoldedTexts &texts, std::vector<char> &matched) const;
@@ -66,7 +74,9 @@ public:
     bool matches(QStringView text) const;
 
 private:
-    // One run of the pattern between two "%": characters, "_" standing for any one.
+    static LikePattern parsed(const QString &text, bool backslash_escapes);
+
+    // One run of the pattern between two "%": characters, NUL standing for any one ("_").
     struct Piece
     {
         QString chars;
@@ -82,9 +92,8 @@ private:
     bool rest_matches(QStringView text, qsizetype first, qsizetype from) const;
 
     QList<Piece> m_pieces;
-    // mark() and mark_rows() serve contains() patterns only, which tie to neither end.
-    bool m_tied_to_start = false;
-    bool m_tied_to_end = false;
+    bool m_tied_to_start = true;
+    bool m_tied_to_end = true;
 };
 
 } // namespace caliora::stores

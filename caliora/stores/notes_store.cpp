@@ -30,16 +30,10 @@ NotesStore::NotesStore(db::Session &session)
 Result<QList<db::Note>> NotesStore::list(const QString &search)
 {
     return read([&] {
-        const std::optional<db::ChangeStamp> stamp = m_session.change_stamp();
-        if (!stamp || !m_snapshot || m_snapshot->stamp != *stamp) {
+        const db::ChangeStamp stamp = m_session.change_stamp(db::Note::table());
+        if (!m_snapshot || m_snapshot->stamp != stamp) {
             m_snapshot.reset();
-            QList<db::Note> notes = m_session.all<db::Note>(kNewestFirst);
-            if (!stamp) {
-                if (search.isEmpty())
-                    return notes;
-                return matching(notes, FilterIndex::of(notes, kSearched), search);
-            }
-            m_snapshot = Snapshot{*stamp, std::move(notes), std::nullopt};
+            m_snapshot = Snapshot{stamp, m_session.all<db::Note>(kNewestFirst), std::nullopt};
         }
         if (search.isEmpty())
             return m_snapshot->notes;

@@ -86,13 +86,21 @@ Result<ReferenceRows> ReferenceStore::search(HealthDomain domain, const QString 
         const QList<int> positions = positions_of(table, fields);
         const int id = table.index_of(QStringLiteral("id"));
         ReferenceRows result;
+        // The needle as the copy's texts hold theirs: on PostgreSQL, lower-cased by the
+        // server, as ILIKE lower-cases pattern and text before it compares them.
+        QString needle = text;
         std::optional<LikePattern> pattern;
-        if (m_session.dialect() == db::Dialect::SQLite)
+        if (m_session.dialect() == db::Dialect::SQLite) {
             pattern = LikePattern::contains(text);
+        } else {
+            const QString lowered = m_session.lower_on_server(QLatin1Char('%') + text + QLatin1Char('%'));
+            pattern = LikePattern::whole_escaped(lowered);
+            needle = lowered.mid(1, lowered.size() - 2);
+        }
         if (pattern) {
             TableCopy &copy = current_copy(m_session, *m_copies, table, positions + QList<int>{id}, domain_search.searched);
             result.m_rows = copy.rows;
-            result.m_shown = matching_rows(copy, domain_search.searched, text, *pattern);
+            result.m_shown = matching_rows(copy, domain_search.searched, needle, *pattern);
             for (const int position : positions)
                 result.m_slots << int(copy.columns.indexOf(position));
             return result;
@@ -176,7 +184,7 @@ Result<QList<db::MedicalNormalRange>> ReferenceStore::normal_values(const QStrin
                 for (const qint64 id : m_session.ordered_ids(table, range_order()))
                     ordered << position_of.value(id, -1);
                 if (ordered.size() != current.rows.size() || ordered.contains(-1)
-                    || *m_session.change_stamp() != current.stamp) {
+                    || m_session.change_stamp(table) != current.stamp) {
                     if (attempt == 2)
                         return m_session.search<db::MedicalNormalRange>(normal_values_searched_columns(), text, range_order());
                     m_copies->tables.erase(table.name);

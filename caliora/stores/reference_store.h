@@ -5,14 +5,14 @@
 // lookups by key and the dashboard's counts. Each call works on one table and hands back
 // records or light rows, or the error as a value; nothing here knows a widget.
 //
-// On SQLite the searches are answered from a copy of each searched table, read once: the
-// shown columns and the searched columns' texts, matched in memory by LIKE's own rules
-// (stores/like_match.h). A copy serves only while the connection's change stamp
-// (db::ChangeStamp: no commit by another connection, no write, schema change or rollback on
-// this one) is what it was when the copy was read; otherwise the table is read again. So
-// every answer is the query's answer at that moment, rows and order included. All stores
-// of one session share the copies. On PostgreSQL, a team's shared database, every search
-// asks the server.
+// The Health Tools searches are answered from a copy of each searched table, read once: the
+// shown columns and the searched columns' texts, matched in memory by the database's own
+// rule (stores/like_match.h): SQLite's LIKE; PostgreSQL's ILIKE, with texts and pattern
+// lower-cased by the server. A copy serves only while the table's change stamp
+// (db::ChangeStamp) is what it was when the copy was read; otherwise the table is read
+// again. So every answer is the query's answer at that moment, rows and order included.
+// All stores of one session share the copies. The normal values search does the same on
+// SQLite and asks the server on PostgreSQL.
 
 #include "database/records.h"
 #include "database/search_indexes.h"

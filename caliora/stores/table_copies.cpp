@@ -41,7 +41,7 @@ TableCopy &current_copy(db::Session &session, TableCopies &copies, const db::Tab
     const auto held = copies.tables.find(table.name);
     const TableCopy *slot = held == copies.tables.end() ? nullptr : &held->second;
     // Taken before the read: a commit while it runs then shows as a change next time.
-    const db::ChangeStamp stamp = *session.change_stamp();
+    const db::ChangeStamp stamp = session.change_stamp(table);
     if (slot && slot->stamp == stamp && contains_all(slot->columns, columns) &&
         contains_all(slot->searched, searched))
         return held->second;
@@ -69,6 +69,7 @@ TableCopy &current_copy(db::Session &session, TableCopies &copies, const db::Tab
         for (std::size_t i = 0; i < copy.texts.size(); ++i)
             copy.texts[i].append(texts[qsizetype(i)]);
     });
+    ++copies.reads;
     return copies.tables[table.name] = std::move(copy);
 }
 
@@ -81,8 +82,10 @@ QList<qsizetype> matching_rows(TableCopy &copy, const QStringList &columns, cons
         last = copy.last_searches.insert(copy.last_searches.end(), {columns, std::nullopt, {}});
     // Row by row costs more per row than one pass over all texts, so only a last answer
     // that left out most of the table is worth narrowing.
-    const bool narrowing =
-        last->needle && needle.startsWith(*last->needle) && last->rows.size() * 4 <= copy.rows.size();
+    // On PostgreSQL a backslash escapes, and a needle ending in one ties the pattern to the
+    // text's end: then a longer needle can match rows the shorter one did not.
+    const bool narrowing = last->needle && needle.startsWith(*last->needle) && !last->needle->contains(u'\\')
+        && last->rows.size() * 4 <= copy.rows.size();
 
     std::vector<char> matched(std::size_t(copy.rows.size()), 0);
     for (const QString &column : columns) {

@@ -1,12 +1,12 @@
 #pragma once
 
-// On SQLite, the stores answer searches of whole tables from copies read once: the values
-// of the columns they show and the texts of the columns they search, folded as LIKE folds
-// them (stores/like_match.h). A copy is used only while the connection's change stamp
+// The stores answer searches of whole tables from copies read once: the values of the
+// columns they show and the texts of the columns they search, as the database's search
+// compares them (stores/like_match.h). A copy is used only while the table's change stamp
 // (db::ChangeStamp) is what it was when the copy was read; otherwise the table is read
-// again, so an answer from a copy is the query's answer at that moment. Every store of
-// one session shares the copies: the Health Tools searches and the quick search read a
-// table once between them.
+// again, so an answer from a copy is the query's answer at that moment. Every store of one
+// session shares the copies: the Health Tools searches and the quick search read a table
+// once between them.
 
 #include "database/session.h"
 #include "stores/like_match.h"
@@ -58,6 +58,7 @@ struct TableCopy
 struct TableCopies
 {
     std::map<QString, TableCopy> tables;
+    quint64 reads = 0; // tables read so far, for the tests and the bench
 
     static std::shared_ptr<TableCopies> of(const db::Session &session);
 };
