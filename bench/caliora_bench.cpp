@@ -21,6 +21,7 @@
 #include "database/records.h"
 #include "database/search_indexes.h"
 #include "ready_probe.h"
+#include "stores/notes_store.h"
 #include "stores/quick_search_store.h"
 #include "stores/reference_store.h"
 #include "ui/application.h"
@@ -417,35 +418,44 @@ void benchHealthTools(benchmark::State &state, Database *database, QString text)
 }
 
 // Another program commits a change that alters nothing, as if it had written to the
-// database: the reference store must read its copies of the searched tables again.
+// database: on SQLite every copy is read again (which table changed cannot be told), on
+// PostgreSQL likewise (another transaction committed).
 void touchDatabase(const Database &database)
 {
-    // PostgreSQL keeps no copies: every search asks the server.
-    if (database.postgres)
-        return;
-    const QString name = QStringLiteral("caliora-bench-writer");
-    {
-        QSqlDatabase writer = QSqlDatabase::contains(name) ? QSqlDatabase::database(name)
-                                                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        writer.setDatabaseName(database.database);
-        QSqlQuery touch(writer);
-        if (!writer.open()
-            || !touch.exec(QStringLiteral("UPDATE medical_normal_ranges SET analyte = analyte "
-                                          "WHERE id = (SELECT min(id) FROM medical_normal_ranges)")))
-            std::fprintf(stderr, "caliora-bench: cannot write to %s\n", qPrintable(database.database));
-        writer.close();
+    try {
+        db::Engine writerEngine(database.target());
+        db::Session writer(writerEngine);
+        writer.execute(QStringLiteral("UPDATE medical_normal_ranges SET analyte = analyte "
+                                      "WHERE id = (SELECT min(id) FROM medical_normal_ranges)"),
+                       {}, true);
+        writer.commit();
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "caliora-bench: cannot write to %s: %s\n", database.name.c_str(), error.what());
     }
 }
 
+// The session saves a note, as the notes page does: the copies of the reference tables stay.
+void saveNoteHere(Database &database)
+{
+    stores::NotesStore notes(database.databaseSession());
+    const auto saved = notes.save(std::nullopt, QStringLiteral("Bench note"), QStringLiteral("Saved between two keystrokes"));
+    if (!saved.ok())
+        std::fprintf(stderr, "caliora-bench: cannot save a note: %s\n", qPrintable(saved.error()));
+}
+
 // The first keystroke after start-up, or after another program wrote to the database: the
-// Health Tools searches read their copies of the tables again before they answer.
-void benchHealthToolsReread(benchmark::State &state, Database *database, QString text)
+// Health Tools searches read their copies of the tables again before they answer. Or the
+// first keystroke after the user saved a note in this window (`ownSave`).
+void benchHealthToolsReread(benchmark::State &state, Database *database, QString text, bool ownSave)
 {
     auto &page = showPage(database, &ui::MainWindow::btn_health, &ui::MainWindow::health_tools_page);
     for (auto _ : state) {
         page.search_input->setText(QString());
         settle();
-        touchDatabase(*database);
+        if (ownSave)
+            saveNoteHere(*database);
+        else
+            touchDatabase(*database);
         const Stopwatch watch;
         page.search_input->setText(text);
         settle();
@@ -933,11 +943,10 @@ void registerDatabaseCases(Database *database, int runs, int startupRuns)
     }
 
     // A clinician typing "anemia": the one-letter text matches most rows of every table.
-    // Only SQLite keeps copies of the tables to read again.
-    if (!database->postgres) {
-        pageCase(database, "health_tools/a_reread", "Health Tools keystroke \"a\", tables read again", runs,
-                 benchHealthToolsReread, QStringLiteral("a"));
-    }
+    pageCase(database, "health_tools/a_reread", "Health Tools keystroke \"a\", another program wrote", runs,
+             benchHealthToolsReread, QStringLiteral("a"), false);
+    pageCase(database, "health_tools/a_own_save", "Health Tools keystroke \"a\", a note saved here", runs,
+             benchHealthToolsReread, QStringLiteral("a"), true);
     for (const char *text : {"a", "an", "ane", "anemia"}) {
         const std::string t(text);
         pageCase(database, "health_tools/" + t, "Health Tools keystroke \"" + t + "\"", runs, benchHealthTools,
@@ -988,7 +997,7 @@ void registerDatabaseCases(Database *database, int runs, int startupRuns)
                  QString::fromUtf8(s.before), QString::fromUtf8(s.text));
     }
     pageCase(database, "notes/load", "Notes list load", runs, benchNotesLoad);
-    pageCase(database, "notes/load_reread", "Notes list load, notes read again", runs, benchNotesLoadReread);
+    pageCase(database, "notes/load_reread", "Notes list load, another program wrote", runs, benchNotesLoadReread);
     pageCase(database, "notes/bp", "Notes search keystroke \"bp\"", runs, benchNotesSearch, QStringLiteral("bp"));
     pageCase(database, "notes/ward", "Notes search keystroke \"ward\"", runs, benchNotesSearch,
              QStringLiteral("ward"));

@@ -418,26 +418,34 @@ private slots:
             }
         };
         search_all(QStringLiteral("a"));
-        const quint64 reads = copies->reads;
-        QCOMPARE(reads, quint64(std::size(all_domains)));
+        QCOMPARE(copies->reads, quint64(std::size(all_domains)));
 
-        const auto saved = notes.save(std::nullopt, QStringLiteral("Ward round"), QStringLiteral("Anemia, recheck Hb"));
-        QVERIFY2(saved.ok(), qPrintable(saved.error()));
-        const auto listed = notes.list(QStringLiteral("ward"));
-        QVERIFY(listed.ok() && listed->size() == 1);
-        QVERIFY(notes.save(listed->first().id, QStringLiteral("Ward round"), QStringLiteral("Hb 9.8")).ok());
-        QVERIFY(notes.remove(*listed->first().id).ok());
-        search_all(QStringLiteral("an"));
-        QCOMPARE(copies->reads, reads);
+        // On PostgreSQL any client's commit anywhere on the server has every copy read again
+        // (the parallel tests' included), so the counts are taken until one try was quiet.
+        bool counted = false;
+        for (int attempt = 0; attempt < (dialect == Dialect::SQLite ? 1 : 20) && !counted; ++attempt) {
+            search_all(QStringLiteral("a"));
+            const quint64 reads = copies->reads;
+            const auto saved =
+                notes.save(std::nullopt, QStringLiteral("Ward round"), QStringLiteral("Anemia, recheck Hb"));
+            QVERIFY2(saved.ok(), qPrintable(saved.error()));
+            const auto listed = notes.list(QStringLiteral("ward"));
+            QVERIFY(listed.ok() && listed->size() == 1);
+            QVERIFY(notes.save(listed->first().id, QStringLiteral("Ward round"), QStringLiteral("Hb 9.8")).ok());
+            QVERIFY(notes.remove(*listed->first().id).ok());
+            search_all(QStringLiteral("an"));
+            const quint64 after_notes = copies->reads;
 
-        db::Drug drug;
-        drug.name = QStringLiteral("Zanamivir");
-        session.add(drug);
-        session.commit();
-        search_all(QStringLiteral("zan"));
-        QCOMPARE(copies->reads, reads + 1);
-        search_all(QStringLiteral("a"));
-        QCOMPARE(copies->reads, reads + 1);
+            db::Drug drug;
+            drug.name = QStringLiteral("Zanamivir %1").arg(attempt);
+            session.add(drug);
+            session.commit();
+            search_all(QStringLiteral("zan"));
+            const quint64 after_drug = copies->reads;
+            search_all(QStringLiteral("a"));
+            counted = after_notes == reads && after_drug == reads + 1 && copies->reads == reads + 1;
+        }
+        QVERIFY2(counted, "a saved note made a reference table be read again, or a new drug more than its table");
     }
 
     // This session's own writes show at once, committed or not, and a rollback takes them

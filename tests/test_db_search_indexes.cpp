@@ -175,6 +175,16 @@ QStringList describe(const stores::ReferenceRows &rows)
     return describe(list);
 }
 
+QStringList describe(const QList<db::MedicalNormalRange> &ranges)
+{
+    const auto shown = [](const QString &value) { return value.isNull() ? QStringLiteral("<null>") : value; };
+    QStringList lines;
+    for (const db::MedicalNormalRange &range : ranges)
+        lines << QStringLiteral("%1|%2|%3").arg(*range.id).arg(shown(range.category), shown(range.analyte));
+    return lines;
+}
+
+// The searches through the store: the Health Tools ones answered from its copies.
 QMap<QString, QStringList> search_all(db::Session &session, const QString &text)
 {
     ReferenceStore store(session);
@@ -189,11 +199,32 @@ QMap<QString, QStringList> search_all(db::Session &session, const QString &text)
     const auto ranges = store.normal_values(text);
     if (!ranges.ok())
         throw std::runtime_error(ranges.error().toStdString());
-    const auto shown = [](const QString &value) { return value.isNull() ? QStringLiteral("<null>") : value; };
-    QStringList lines;
-    for (const db::MedicalNormalRange &range : *ranges)
-        lines << QStringLiteral("%1|%2|%3").arg(*range.id).arg(shown(range.category), shown(range.analyte));
-    results[QStringLiteral("normal values")] = lines;
+    results[QStringLiteral("normal values")] = describe(*ranges);
+    return results;
+}
+
+// The same searches as the server answers them: the queries the store's copies stand in
+// for, which the trigram indexes serve (the normal values search is one in any case).
+QMap<QString, QStringList> query_all(db::Session &session, const QString &text)
+{
+    QMap<QString, QStringList> results;
+    for (const HealthDomain domain : kDomains) {
+        const db::Table &table = ReferenceStore::table_of(domain);
+        const int id = table.index_of(QStringLiteral("id"));
+        QList<stores::ReferenceRow> rows;
+        for (QVariantList &values :
+             session.search_values_in_table_order(table, ReferenceStore::searched_columns(domain), text)) {
+            stores::ReferenceRow &row = rows.emplace_back();
+            row.id = values.value(id).toLongLong();
+            row.values = std::move(values);
+        }
+        results[table.name] = describe(rows);
+    }
+    ReferenceStore store(session);
+    const auto ranges = store.normal_values(text);
+    if (!ranges.ok())
+        throw std::runtime_error(ranges.error().toStdString());
+    results[QStringLiteral("normal values")] = describe(*ranges);
     return results;
 }
 
@@ -599,13 +630,14 @@ private slots:
         set_planner(engine, QStringLiteral("enable_seqscan = off"));
         db::Session session(engine);
         ReadTransaction transaction(engine);
-        ReferenceStore store(session);
-        const auto code = store.search(HealthDomain::Icd10Codes, QStringLiteral("zzyzzx"), {QStringLiteral("code")});
-        QVERIFY2(code.ok(), qPrintable(code.error()));
-        QCOMPARE(describe(*code).size(), 1);
-        QCOMPARE(code->at(0).values.first().toString(), QStringLiteral("Z99.91"));
-        const auto drugs = store.search(HealthDomain::Drugs, QStringLiteral("metformin"), {QStringLiteral("name")});
-        QVERIFY2(drugs.ok() && !drugs->isEmpty(), "the refreshed drugs are not found through the index");
+        const db::Table &codes = db::ICD10Code::table();
+        const QList<QVariantList> code = session.search_values_in_table_order(
+            codes, ReferenceStore::searched_columns(HealthDomain::Icd10Codes), QStringLiteral("zzyzzx"));
+        QCOMPARE(code.size(), 1);
+        QCOMPARE(code.first().value(codes.index_of(QStringLiteral("code"))).toString(), QStringLiteral("Z99.91"));
+        const QList<QVariantList> drugs = session.search_values_in_table_order(
+            db::Drug::table(), ReferenceStore::searched_columns(HealthDomain::Drugs), QStringLiteral("metformin"));
+        QVERIFY2(!drugs.isEmpty(), "the refreshed drugs are not found through the index");
         const QStringList scans = values(session.execute(QStringLiteral(
             "SELECT relname FROM pg_stat_xact_user_tables WHERE seq_scan > 0 AND relname IN ('icd10_codes', 'drugs')")));
         QCOMPARE(scans, QStringList());
@@ -670,9 +702,10 @@ private slots:
         QTest::newRow("nothing matches") << QStringLiteral("zzqx");
     }
 
-    // The searches through the store, on the test server: once without the indexes, once
-    // with them and the server made to read through them (on tables this small it would
-    // rather scan), then compared row by row, order included.
+    // The searches through the store, on the test server, without the indexes and with
+    // them, and the queries the store's copies stand in for with the indexes and the server
+    // made to read through them (on tables this small it would rather scan): all compared
+    // row by row, order included.
     void sameRowsWithAndWithoutIndexes()
     {
         CALIORA_REQUIRE_POSTGRES();
@@ -690,12 +723,18 @@ private slots:
 
         db::create_search_indexes(admin, ReferenceStore::server_searched_columns());
         QMap<QString, QStringList> with;
+        QMap<QString, QStringList> with_store;
+        {
+            db::Engine engine(database.target());
+            db::Session session(engine);
+            with_store = search_all(session, text);
+        }
         {
             db::Engine engine(database.target());
             set_planner(engine, QStringLiteral("enable_seqscan = off"));
             db::Session session(engine);
             ReadTransaction transaction(engine);
-            with = search_all(session, text);
+            with = query_all(session, text);
             // Nothing was read by a sequential scan: every row came through an index.
             const QStringList scans = values(session.execute(
                 QStringLiteral("SELECT relname || ' ' || seq_scan FROM pg_stat_xact_user_tables "
@@ -709,8 +748,11 @@ private slots:
         db::drop_search_indexes(admin);
 
         QCOMPARE(with.keys(), without.keys());
-        for (auto it = without.cbegin(); it != without.cend(); ++it)
+        QCOMPARE(with_store.keys(), without.keys());
+        for (auto it = without.cbegin(); it != without.cend(); ++it) {
             QCOMPARE(with.value(it.key()).join(QLatin1Char('\n')), it.value().join(QLatin1Char('\n')));
+            QCOMPARE(with_store.value(it.key()).join(QLatin1Char('\n')), it.value().join(QLatin1Char('\n')));
+        }
     }
 };
 

@@ -30,6 +30,14 @@ NotesStore::NotesStore(db::Session &session)
 Result<QList<db::Note>> NotesStore::list(const QString &search)
 {
     return read([&] {
+        // On PostgreSQL the notes are read every time: a read that another client's lock
+        // holds up then says so, as it always has, rather than showing the last list.
+        if (m_session.dialect() != db::Dialect::SQLite) {
+            QList<db::Note> notes = m_session.all<db::Note>(kNewestFirst);
+            if (search.isEmpty())
+                return notes;
+            return matching(notes, FilterIndex::of(notes, kSearched), search);
+        }
         const db::ChangeStamp stamp = m_session.change_stamp(db::Note::table());
         if (!m_snapshot || m_snapshot->stamp != stamp) {
             m_snapshot.reset();

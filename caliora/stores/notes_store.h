@@ -22,9 +22,10 @@ public:
 
     // Every note, most recently changed first. With a search text, only the notes whose
     // title or content, lower-cased, contains the text lower-cased (Unicode lower-casing,
-    // not trimmed, a plain substring). Always what a query would return at that moment: the
-    // notes read last are searched again while the notes table's change stamp holds, and
-    // read afresh once anything may have changed them.
+    // not trimmed, a plain substring). Always what a query would return at that moment: on
+    // SQLite the notes read last are searched again while the notes table's change stamp
+    // holds, and read afresh once anything may have changed them; on PostgreSQL they are
+    // read each time.
     Result<QList<db::Note>> list(const QString &search = {});
     Result<std::optional<db::Note>> find(qint64 id);
 
