@@ -10,7 +10,8 @@ packages=(
   # Spell-checking of the notes: the library and the English and German dictionaries, each
   # with its medical word list.
   libhunspell-dev hunspell-en-us hunspell-en-med hunspell-de-de hunspell-de-med
-  sqlite3
+  # The SQLite library's own interface, through which the search copies are read in bulk.
+  libsqlite3-dev sqlite3
   # The server for the test and bench clusters. Its pg_trgm extension (the optional search
   # indexes) ships in postgresql-15 itself: Debian's postgresql-contrib-15 is only a name
   # that package provides.

@@ -5,10 +5,122 @@
 #include <QSqlDriver>
 #include <QSqlError>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <memory>
 #include <numeric>
 
 namespace caliora::db {
+
+namespace {
+
+// A row's place in a PostgreSQL table, from its ctid "(block,offset)", as one number that
+// sorts as the places do (the offset has 16 bits).
+quint64 tuple_place(const QString &tid)
+{
+    const qsizetype comma = tid.indexOf(QLatin1Char(','));
+    const quint64 block = QStringView(tid).mid(1, comma - 1).toULongLong();
+    const quint64 offset = QStringView(tid).mid(comma + 1, tid.size() - comma - 2).toULongLong();
+    return (block << 16) | offset;
+}
+
+// The positions 0..n-1 in the order of `places`, or none when they are in order already.
+std::optional<QList<qsizetype>> place_order(const QList<quint64> &places)
+{
+    if (std::is_sorted(places.begin(), places.end()))
+        return std::nullopt;
+    QList<qsizetype> order(places.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return places[a] < places[b]; });
+    return order;
+}
+
+// The server's snapshot "xmin:xmax:running,..." as it would read had this connection's
+// transactions not been: xmax less their number (each took an id below it) and the running
+// ones without them. Two snapshots then read the same exactly when no other transaction
+// took an id or ended between them: one that took an id raises xmax, and one that ended was
+// running (listed) before. Every write takes an id, so nothing else was committed.
+QString without_own_transactions(const QString &snapshot, const QSet<qint64> &own)
+{
+    const QStringList parts = snapshot.split(QLatin1Char(':'));
+    if (parts.size() != 3)
+        return snapshot;
+    QStringList running;
+    for (const QString &id : parts[2].split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (!own.contains(id.toLongLong()))
+            running << id;
+    }
+    return QString::number(parts[1].toLongLong() - own.size()) + QLatin1Char(':') + running.join(QLatin1Char(','));
+}
+
+// The connection's handle in Qt's SQLite driver, which uses the same system library.
+sqlite3 *sqlite_handle(const QSqlDatabase &database)
+{
+    const QVariant handle = database.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw DatabaseError(QStringLiteral("the SQLite driver's handle is not available"));
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+// The text as the driver reads it: SQLite's own conversion to UTF-16. Stored UTF-8 that is
+// valid converts the same way with Qt's, which is quicker and needs no second buffer.
+QString sqlite_text(sqlite3_stmt *statement, int column)
+{
+    const auto *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+    const QUtf8StringView view(utf8, sqlite3_column_bytes(statement, column));
+    if (view.isValidUtf8())
+        return view.toString();
+    const auto *text = static_cast<const QChar *>(sqlite3_column_text16(statement, column));
+    return QString(text, sqlite3_column_bytes16(statement, column) / int(sizeof(QChar)));
+}
+
+// A result value as Qt's SQLite driver hands it over with its default precision policy, so
+// that reading it through either gives the same value.
+QVariant sqlite_value(sqlite3_stmt *statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return qint64(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(statement, column);
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, column)),
+                          sqlite3_column_bytes(statement, column));
+    default:
+        return sqlite_text(statement, column);
+    }
+}
+
+QString sqlite_error(sqlite3 *handle)
+{
+    return sql_error_text(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(handle))));
+}
+
+// Runs a statement without bound values through SQLite's own interface and hands each row
+// to `take`. The driver's query turns every column of every row into a value first: reading
+// the 74,000 codes again after another program's commit took half as long again that way.
+void each_sqlite_row(const QSqlDatabase &database, const QString &sql, const std::function<void(sqlite3_stmt *)> &take)
+{
+    sqlite3 *handle = sqlite_handle(database);
+    sqlite3_stmt *statement = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK) {
+        const QString error = sqlite_error(handle);
+        sqlite3_finalize(statement);
+        throw DatabaseError(error);
+    }
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> finalized(statement, sqlite3_finalize);
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW)
+        take(statement);
+    if (step != SQLITE_DONE)
+        throw DatabaseError(sqlite_error(handle));
+}
+
+} // namespace
 
 Session::Session(Engine &engine)
     : m_engine(engine)
@@ -143,6 +255,16 @@ void Session::readRows(const Table &table, const QString &whereSql, const QVaria
         if (!terms.isEmpty())
             sql += QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
     }
+    if (dialect() == Dialect::SQLite && values.isEmpty()) {
+        each_sqlite_row(m_engine.connection(), sql, [&](sqlite3_stmt *statement) {
+            QVariantList row;
+            row.reserve(table.columns.size());
+            for (int i = 0; i < table.columns.size(); ++i)
+                row.append(readValue(table.columns[i], sqlite_value(statement, i)));
+            take(std::move(row));
+        });
+        return;
+    }
     QSqlQuery query = execute(sql, values);
     while (query.next())
         take(readValues(table, query));
@@ -209,48 +331,38 @@ QList<QVariantList> Session::search_values(const Table &table, const QStringList
     return select_values(table, where, values, order);
 }
 
-namespace {
-
-// A row's place in a PostgreSQL table, from its ctid "(block,offset)", as one number that
-// sorts as the places do (the offset has 16 bits).
-quint64 tuple_place(const QString &tid)
+void Session::scan_sqlite_rows(const QString &sql, const Table &table, const QList<int> &positions,
+                               const QStringList &textColumns,
+                               const std::function<void(QVariantList &&values, QStringList &&texts)> &take)
 {
-    const qsizetype comma = tid.indexOf(QLatin1Char(','));
-    const quint64 block = QStringView(tid).mid(1, comma - 1).toULongLong();
-    const quint64 offset = QStringView(tid).mid(comma + 1, tid.size() - comma - 2).toULongLong();
-    return (block << 16) | offset;
-}
-
-// The positions 0..n-1 in the order of `places`, or none when they are in order already.
-std::optional<QList<qsizetype>> place_order(const QList<quint64> &places)
-{
-    if (std::is_sorted(places.begin(), places.end()))
-        return std::nullopt;
-    QList<qsizetype> order(places.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return places[a] < places[b]; });
-    return order;
-}
-
-// The server's snapshot "xmin:xmax:running,..." as it would read had this connection's
-// transactions not been: xmax less their number (each took an id below it) and the running
-// ones without them. Two snapshots then read the same exactly when no other transaction
-// took an id or ended between them: one that took an id raises xmax, and one that ended was
-// running (listed) before. Every write takes an id, so nothing else was committed.
-QString without_own_transactions(const QString &snapshot, const QSet<qint64> &own)
-{
-    const QStringList parts = snapshot.split(QLatin1Char(':'));
-    if (parts.size() != 3)
-        return snapshot;
-    QStringList running;
-    for (const QString &id : parts[2].split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        if (!own.contains(id.toLongLong()))
-            running << id;
+    // A searched column that is also read as a value holds the same text when it is one.
+    QList<qsizetype> same_value;
+    for (const QString &name : textColumns) {
+        const int position = table.index_of(name);
+        const ColumnType type = table.columns[position].type;
+        same_value << (type == ColumnType::String || type == ColumnType::Text ? positions.indexOf(position) : -1);
     }
-    return QString::number(parts[1].toLongLong() - own.size()) + QLatin1Char(':') + running.join(QLatin1Char(','));
+    const int first_text = int(table.columns.size());
+    each_sqlite_row(m_engine.connection(), sql, [&](sqlite3_stmt *statement) {
+        QVariantList values;
+        values.reserve(positions.size());
+        for (const int position : positions)
+            values.append(readValue(table.columns[position], sqlite_value(statement, position)));
+        QStringList texts;
+        texts.reserve(textColumns.size());
+        for (int i = 0; i < textColumns.size(); ++i) {
+            const int column = first_text + i;
+            const qsizetype slot = same_value[i];
+            if (sqlite3_column_type(statement, column) == SQLITE_NULL)
+                texts.append(QString());
+            else if (slot >= 0 && sqlite3_column_type(statement, table.index_of(textColumns[i])) == SQLITE_TEXT)
+                texts.append(values[slot].toString());
+            else
+                texts.append(sqlite_text(statement, column));
+        }
+        take(std::move(values), std::move(texts));
+    });
 }
-
-} // namespace
 
 void Session::scan_rows(const Table &table, const QList<int> &positions, const QStringList &textColumns,
                         const std::function<void(QVariantList &&values, QStringList &&texts)> &take)
@@ -266,10 +378,14 @@ void Session::scan_rows(const Table &table, const QList<int> &positions, const Q
     if (postgres)
         sql += QStringLiteral(", %1.ctid").arg(table.name);
     sql += QStringLiteral(" FROM ") + table.name;
+    if (!postgres) {
+        scan_sqlite_rows(sql, table, positions, textColumns, take);
+        return;
+    }
     QSqlQuery query = execute(sql);
     const int first_text = int(table.columns.size());
     const int place = first_text + int(textColumns.size());
-    QList<std::pair<QVariantList, QStringList>> held; // PostgreSQL: sorted by place first
+    QList<std::pair<QVariantList, QStringList>> held; // handed over sorted by place
     QList<quint64> places;
     while (query.next()) {
         QVariantList values;
@@ -281,10 +397,6 @@ void Session::scan_rows(const Table &table, const QList<int> &positions, const Q
         for (int i = 0; i < textColumns.size(); ++i) {
             const QVariant text = query.value(first_text + i);
             texts.append(text.isNull() ? QString() : text.toString());
-        }
-        if (!postgres) {
-            take(std::move(values), std::move(texts));
-            continue;
         }
         places.append(tuple_place(query.value(place).toString()));
         held.append({std::move(values), std::move(texts)});

@@ -187,6 +187,9 @@ private:
     // Runs a write to `table` and counts it for change_stamp().
     QSqlQuery write(const Table &table, const QString &sql, const QVariantList &values);
     QSqlQuery run(const QString &sql, const QVariantList &values, bool isWrite);
+    void scan_sqlite_rows(const QString &sql, const Table &table, const QList<int> &positions,
+                          const QStringList &textColumns,
+                          const std::function<void(QVariantList &&values, QStringList &&texts)> &take);
     static QStringList insertColumns(const Table &table);
     // The stored values of one row to insert, defaults applied, in the order of insertColumns.
     void appendInsertValues(const Table &table, const QVariantMap &values, QVariantList &bound) const;
