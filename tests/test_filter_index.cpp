@@ -94,6 +94,12 @@ private slots:
         QTest::newRow("sharp s itself") << QString::fromUtf8("straße") << QList<qsizetype>{4};
         QTest::newRow("inner blanks must match") << "blood  pressure" << QList<qsizetype>{};
         QTest::newRow("empty needle keeps every row") << "" << QList<qsizetype>{0, 1, 2, 3, 4};
+        // The texts sit end to end inside the index: no match runs from one into the next.
+        QTest::newRow("not across two texts of a row") << "bpblood" << QList<qsizetype>{};
+        QTest::newRow("not across two rows") << QString::fromUtf8("pressureäbd") << QList<qsizetype>{};
+        QTest::newRow("a NUL matches no text's end")
+            << QStringLiteral("bp") + QChar(u'\0') + QStringLiteral("blood") << QList<qsizetype>{};
+        QTest::newRow("an empty text at a row's end") << "ph_a" << QList<qsizetype>{3};
     }
 
     void matching_rows()

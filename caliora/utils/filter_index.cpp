@@ -1,5 +1,8 @@
 #include "utils/filter_index.h"
 
+#include <algorithm>
+#include <numeric>
+
 namespace caliora {
 
 QString FilterIndex::lower_cased(const QString &text)
@@ -37,17 +40,45 @@ QString FilterIndex::needle_of(const QString &typed)
     return typed.toLower().trimmed();
 }
 
+void FilterIndex::append(const QString &text)
+{
+    if (m_chars.capacity() < m_chars.size() + text.size() + 1)
+        m_chars.reserve(std::max(m_chars.size() + text.size() + 1, 2 * m_chars.capacity()));
+    m_chars += text;
+    m_ends.append(m_chars.size());
+    m_chars += QChar(u'\0');
+}
+
 QList<qsizetype> FilterIndex::matching_rows(const QString &needle) const
 {
     QList<qsizetype> rows;
-    for (qsizetype row = 0; row < size(); ++row) {
-        const qsizetype first = row * m_columns;
-        for (qsizetype column = 0; column < m_columns; ++column) {
-            if (m_texts[first + column].contains(needle)) {
-                rows.append(row);
-                break;
-            }
+    const qsizetype count = size();
+    if (needle.isEmpty()) {
+        rows.resize(count);
+        std::iota(rows.begin(), rows.end(), 0);
+        return rows;
+    }
+    // Each hit decides its row, and the search goes on at the next row; a hit that runs
+    // past the end of its text (a needle holding a NUL, or none at all) is no hit there.
+    const QStringView all(m_chars);
+    qsizetype text = 0;
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype hit = all.indexOf(needle, from);
+        if (hit < 0)
+            break;
+        while (m_ends[text] < hit)
+            ++text;
+        if (hit + needle.size() > m_ends[text]) {
+            from = hit + 1;
+            continue;
         }
+        const qsizetype row = text / m_columns;
+        rows.append(row);
+        text = (row + 1) * m_columns;
+        if (text >= m_ends.size())
+            break;
+        from = m_ends[text - 1] + 1;
     }
     return rows;
 }

@@ -21,10 +21,10 @@ public:
     {
         FilterIndex index;
         index.m_columns = columns.size();
-        index.m_texts.reserve(records.size() * columns.size());
+        index.m_ends.reserve(records.size() * columns.size());
         for (const Record &record : records) {
             for (QString Record::*column : columns)
-                index.m_texts.append(lower_cased(record.*column));
+                index.append(lower_cased(record.*column));
         }
         return index;
     }
@@ -33,7 +33,7 @@ public:
     static QString lower_cased(const QString &text);
 
     // The number of rows.
-    qsizetype size() const { return m_columns == 0 ? 0 : m_texts.size() / m_columns; }
+    qsizetype size() const { return m_columns == 0 ? 0 : m_ends.size() / m_columns; }
 
     // The typed search text as rows are compared with it: lower-cased, then trimmed.
     static QString needle_of(const QString &typed);
@@ -43,8 +43,14 @@ public:
     QList<qsizetype> matching_rows(const QString &needle) const;
 
 private:
+    void append(const QString &text);
+
     qsizetype m_columns = 0;
-    QList<QString> m_texts; // row by row, m_columns texts each
+    // The texts row by row, m_columns each, end to end in one buffer with a NUL after each,
+    // so that a filter pass searches one long text rather than a short one per row and
+    // column; m_ends[t] is where text t's NUL sits.
+    QString m_chars;
+    QList<qsizetype> m_ends;
 };
 
 } // namespace caliora
