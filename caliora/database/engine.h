@@ -81,12 +81,12 @@ public:
     // A write a Session ran without naming its table (Session::execute): any table may differ.
     void note_untracked_write() { ++m_untrackedWrites; }
     quint64 write_serial(const QString &table) const { return m_writeSerials.value(table); }
+    qint64 tracked_changes() const { return m_trackedChanges; }
     quint64 untracked_writes() const { return m_untrackedWrites; }
     // PostgreSQL: the ids of the transactions in which this connection wrote, so that a
     // change stamp can tell the server's snapshot moving by them from others' commits.
     void note_own_transaction(qint64 xid) { m_ownTransactions.insert(xid); }
     const QSet<qint64> &own_transactions() const { return m_ownTransactions; }
-    qint64 tracked_changes() const { return m_trackedChanges; }
 
 private:
     ConnectionTarget m_target;

@@ -58,12 +58,13 @@ public:
     // ('abc' equal, 'abc%' beginning with). None as for contains().
     static std::optional<LikePattern> whole(const QString &pattern);
     // A whole pattern as PostgreSQL's LIKE takes it: "%" and "_" its wildcards, and a
-    // backslash making the character after it literal ("\\%" a percent sign, "\\\\" a
-    // backslash), so that '%a\\%' is tied to the text's end. With the pattern and the texts
-    // as the server lower-cased them, this is how the server answers ILIKE in a database of
-    // more than one byte a character: `lower(text) LIKE lower(pattern)`. Only ASCII letters
-    // are folded here, which lower() has done already. None for a pattern that holds a NUL
-    // or a lone surrogate, or that ends in an escape, which the server refuses.
+    // backslash making the character after it literal (backslash-percent a percent sign,
+    // two backslashes one backslash), so that a pattern ending in backslash-percent is tied
+    // to the text's end. With the pattern and the texts as the server lower-cased them,
+    // this is how the server answers ILIKE in a database of more than one byte a character:
+    // `lower(text) LIKE lower(pattern)`. Only ASCII letters are folded here, which lower()
+    // has done already. None for a pattern that holds a NUL or a lone surrogate, or that
+    // ends in an escape, which the server refuses.
     static std::optional<LikePattern> whole_escaped(const QString &pattern);
 
     // Sets matched[r] for each row r of `texts` whose text matches; leaves the others.
