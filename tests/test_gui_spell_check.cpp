@@ -52,6 +52,16 @@ QStringList underlined(const QTextEdit *edit)
     return words;
 }
 
+// A title and a content field of their own, spell-checked as the notes form's are.
+struct CheckedFields
+{
+    explicit CheckedFields(SpellChecker &checker) { caliora::ui::attach_spell_checking(title, content, checker); }
+
+    QWidget form;
+    QLineEdit *title = new QLineEdit(&form);
+    QTextEdit *content = new QTextEdit(&form);
+};
+
 // What the line edit was last told to underline, through the input method events it got.
 class LineEditFormats : public QObject
 {
@@ -295,10 +305,8 @@ private slots:
         QVERIFY(QDir().mkpath(path));
         SpellChecker checker(QString::fromLatin1(SpellChecker::kDefaultFolder), path);
         CALIORA_REQUIRE_DICTIONARIES(checker);
-        QWidget form;
-        auto *title = new QLineEdit(&form);
-        auto *content = new QTextEdit(&form);
-        caliora::ui::attach_spell_checking(title, content, checker);
+        CheckedFields fields(checker);
+        auto &[form, title, content] = fields;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         content->setPlainText(QStringLiteral("Started Wqzoramin today"));
@@ -329,10 +337,8 @@ private slots:
     {
         QTemporaryDir dir;
         SpellChecker checker(QString::fromLatin1(SpellChecker::kDefaultFolder), dir.filePath(QStringLiteral("words.txt")));
-        QWidget form;
-        auto *title = new QLineEdit(&form);
-        auto *content = new QTextEdit(&form);
-        caliora::ui::attach_spell_checking(title, content, checker);
+        CheckedFields fields(checker);
+        auto &[form, title, content] = fields;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         content->setPlainText(QStringLiteral(" 12, 5 / 7\n"));
@@ -348,10 +354,8 @@ private slots:
     {
         QTemporaryDir dir;
         SpellChecker checker(dir.filePath(QStringLiteral("no-dictionaries")), dir.filePath(QStringLiteral("words.txt")));
-        QWidget form;
-        auto *title = new QLineEdit(&form);
-        auto *content = new QTextEdit(&form);
-        caliora::ui::attach_spell_checking(title, content, checker);
+        CheckedFields fields(checker);
+        auto &[form, title, content] = fields;
         LineEditFormats titleFormats(title);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));

@@ -93,7 +93,10 @@ Result<ReferenceRows> ReferenceStore::search(HealthDomain domain, const QString 
         if (m_session.dialect() == db::Dialect::SQLite) {
             pattern = LikePattern::contains(text);
         } else {
-            const QString lowered = m_session.lower_on_server(QLatin1Char('%') + text + QLatin1Char('%'));
+            const QString whole = QLatin1Char('%') + text + QLatin1Char('%');
+            if (!m_lowered || m_lowered->first != whole)
+                m_lowered = std::pair{whole, m_session.lower_on_server(whole)};
+            const QString &lowered = m_lowered->second;
             pattern = LikePattern::whole_escaped(lowered);
             needle = lowered.mid(1, lowered.size() - 2);
         }

@@ -119,6 +119,9 @@ public:
 
 private:
     std::shared_ptr<TableCopies> m_copies;
+    // PostgreSQL: the last search pattern and the server's lower-casing of it, which the five
+    // Health Tools searches of one keystroke share (lower() depends on the database alone).
+    std::optional<std::pair<QString, QString>> m_lowered;
 };
 
 } // namespace caliora::stores

@@ -58,7 +58,7 @@ struct TableCopy
 struct TableCopies
 {
     std::map<QString, TableCopy> tables;
-    quint64 reads = 0; // tables read so far, for the tests and the bench
+    quint64 reads = 0; // tables read so far, for the tests
 
     static std::shared_ptr<TableCopies> of(const db::Session &session);
 };
