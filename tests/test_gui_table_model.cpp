@@ -4,6 +4,7 @@
 
 #include "support/test_support.h"
 
+#include "ui/row_number_header.h"
 #include "ui/table_model.h"
 #include "ui/text_size_delegate.h"
 
@@ -14,6 +15,7 @@
 #include <QTableView>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <stdexcept>
 
 using caliora::ui::TableModel;
@@ -44,6 +46,13 @@ QList<Model::Column> columns()
         list.append({QStringLiteral("Column %1").arg(c),
                      [c](const QList<Row> &rows, qsizetype row) { return QVariant(rows[row].texts[c]); }, shout,
                      [c](const QList<Row> &rows, qsizetype row) { return rows[row].texts[c].startsWith(u'!'); }});
+        // The first two columns also say at once whether any row may fail; the last is asked
+        // row by row.
+        if (c < 2) {
+            list.last().any_may_fail = [c](const QList<Row> &rows) {
+                return std::any_of(rows.begin(), rows.end(), [c](const Row &row) { return row.texts[c].startsWith(u'!'); });
+            };
+        }
     }
     return list;
 }
@@ -115,8 +124,10 @@ struct Both
 
     explicit Both(bool measure_texts_once = false)
     {
-        if (measure_texts_once)
+        if (measure_texts_once) {
             new caliora::ui::TextSizeDelegate(&view);
+            new caliora::ui::RowNumberHeader(&view);
+        }
         QStringList headers;
         for (int c = 0; c < 3; ++c)
             headers << QStringLiteral("Column %1").arg(c);
@@ -193,10 +204,24 @@ private slots:
     }
 
     // A delegate that measures each text once per layout gives the widths of one that
-    // measures every cell, also after the font or the style sheet changes.
+    // measures every cell, and a header that measures each row number once the width of
+    // one that measures them all, also after the font or the style sheet changes.
     void text_size_delegate()
     {
         Both both(true);
+        // The replaced header sits where the table's own did among its children, which get a
+        // change of font or style in that order.
+        const auto kinds = [](const QTableView &table) {
+            QStringList names;
+            for (const QObject *child : table.children()) {
+                if (!child->isWidgetType())
+                    continue;
+                names << (qobject_cast<const QHeaderView *>(child) ? QStringLiteral("QHeaderView")
+                                                                   : QString::fromLatin1(child->metaObject()->className()));
+            }
+            return names;
+        };
+        QCOMPARE(kinds(both.view), kinds(both.items));
         QList<Row> rows = rows_of(1200, QStringLiteral("same"));
         for (int r = 0; r < rows.size(); r += 3)
             rows[r].texts[2] = QStringLiteral("repeated text");
@@ -211,7 +236,7 @@ private slots:
         }
         both.compare();
         for (QTableView *view : {static_cast<QTableView *>(&both.items), &both.view})
-            view->setStyleSheet(QStringLiteral("QTableView::item { padding: 0 17px; }"));
+            view->setStyleSheet(QStringLiteral("QTableView::item { padding: 0 17px; } QHeaderView::section { padding: 0 11px; }"));
         both.compare();
         const QList<Row> other = rows_of(40, QStringLiteral("other"));
         fill_items(both.items, other);

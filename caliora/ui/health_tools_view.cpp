@@ -2,6 +2,7 @@
 
 #include "ui/keyboard.h"
 #include "ui/page_header.h"
+#include "ui/row_number_header.h"
 #include "utils/diagnostics.h"
 #include "utils/ui_utils.h"
 
@@ -124,17 +125,40 @@ public:
 
     bool operator()(const stores::ReferenceRows &rows, qsizetype row)
     {
+        use_source(rows);
+        return risky(rows, row);
+    }
+
+    // Whether any row of `rows` may fail: one pass, instead of a call per row.
+    bool any(const stores::ReferenceRows &rows)
+    {
+        if (rows.isEmpty()) // keeps what is known of the last rows for the next search
+            return false;
+        use_source(rows);
+        for (qsizetype row = 0; row < rows.size(); ++row) {
+            if (risky(rows, row))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    void use_source(const stores::ReferenceRows &rows)
+    {
         if (!rows.same_source(m_source)) {
             m_source = rows;
             m_known.assign(std::size_t(rows.source_size()), Unknown);
         }
+    }
+
+    bool risky(const stores::ReferenceRows &rows, qsizetype row)
+    {
         signed char &known = m_known[std::size_t(rows.source_row(row))];
         if (known == Unknown)
             known = format_list_data_may_throw(rows.value(row, m_field)) ? 1 : 0;
         return known == 1;
     }
 
-private:
     static constexpr signed char Unknown = -1;
     qsizetype m_field;
     stores::ReferenceRows m_source; // keeps the rows alive, so their identity is not reused
@@ -150,7 +174,8 @@ QList<HealthToolsModel::Column> model_columns(const TabConfig &config)
         columns.append({config.columns[field].first,
                         [field](const stores::ReferenceRows &rows, qsizetype row) { return rows.value(row, field); },
                         [](const QVariant &value) { return format_list_data(value); },
-                        [risk](const stores::ReferenceRows &rows, qsizetype row) { return (*risk)(rows, row); }});
+                        [risk](const stores::ReferenceRows &rows, qsizetype row) { return (*risk)(rows, row); },
+                        [risk](const stores::ReferenceRows &rows) { return risk->any(rows); }});
     }
     return columns;
 }
@@ -213,6 +238,7 @@ void HealthToolsPage::init_tab(int index)
 {
     const TabConfig &config = tab_configs()[index];
     auto *table = new QTableView;
+    new RowNumberHeader(table);
     table->setModel(new HealthToolsModel(
         model_columns(config),
         [](const stores::ReferenceRows &rows, qsizetype row) { return QVariant::fromValue(rows.id(row)); }, table));

@@ -2,6 +2,7 @@
 
 #include "ui/keyboard.h"
 #include "ui/page_header.h"
+#include "ui/row_number_header.h"
 #include "ui/text_size_delegate.h"
 #include "utils/diagnostics.h"
 
@@ -99,6 +100,7 @@ NormalValuesPage::NormalValuesPage(db::Session &session, QWidget *parent)
     setup_search_field(search_input, QStringLiteral("Search normal values"));
 
     table = new QTableView;
+    new RowNumberHeader(table);
     table->setAccessibleName(QStringLiteral("Normal values"));
     table->setModel(new NormalValuesModel(
         model_columns(),

@@ -3,6 +3,7 @@
 #include "ui/dialogs.h"
 #include "ui/keyboard.h"
 #include "ui/print_dialog.h"
+#include "ui/row_number_header.h"
 #include "ui/spell_check.h"
 #include "ui/text_size_delegate.h"
 #include "utils/diagnostics.h"
@@ -158,6 +159,7 @@ void NotesPage::setup_view_tab()
     layout->addWidget(list_error);
 
     table = new QTableView(tab_view);
+    new RowNumberHeader(table);
     table->setModel(new NotesModel(model_columns(), {}, table));
     // "Last Updated" is sized to its contents, measured again after every keystroke.
     new TextSizeDelegate(table);

@@ -1,6 +1,7 @@
 #include "ui/record_list_page.h"
 
 #include "ui/page_header.h"
+#include "ui/row_number_header.h"
 #include "ui/text_size_delegate.h"
 
 #include <QHBoxLayout>
@@ -34,6 +35,7 @@ RecordListPage<R>::RecordListPage(db::Session &session, Layout layout, QWidget *
     page_layout->addLayout(header);
 
     table = new QTableView;
+    new RowNumberHeader(table);
     QList<typename Model::Column> columns;
     for (const Column &column : m_layout.columns) {
         columns.append({QString::fromUtf8(column.header), [field = column.field](const Rows &rows, qsizetype row) {

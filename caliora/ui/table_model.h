@@ -102,6 +102,9 @@ public:
         // True where `format` may throw for the row's value; empty when it never throws.
         // Called for every row when the rows are set, so it must be cheap.
         std::function<bool(const Rows &rows, qsizetype row)> may_fail = {};
+        // False when `may_fail` is false for every row of `rows`: the rows are then not
+        // asked one by one. Empty: they are.
+        std::function<bool(const Rows &rows)> any_may_fail = {};
     };
     // The row's key; a null variant for none.
     using Key = std::function<QVariant(const Rows &rows, qsizetype row)>;
@@ -122,10 +125,18 @@ public:
         const int count = int(m_rows.size());
         std::exception_ptr failure;
         std::optional<std::pair<int, int>> cut;
-        for (int row = 0; row < count && !failure; ++row) {
-            for (int column = 0; column < int(m_columns.size()); ++column) {
+        // Columns none of whose values can fail cannot stop the fill: the first failing
+        // cell, in row order, is among the others.
+        QList<int> checked;
+        for (int column = 0; column < int(m_columns.size()); ++column) {
+            const Column &c = m_columns[column];
+            if (c.may_fail && (!c.any_may_fail || c.any_may_fail(m_rows)))
+                checked << column;
+        }
+        for (int row = 0; row < count && !failure && !checked.isEmpty(); ++row) {
+            for (const int column : std::as_const(checked)) {
                 const Column &c = m_columns[column];
-                if (!c.may_fail || !c.may_fail(m_rows, row))
+                if (!c.may_fail(m_rows, row))
                     continue;
                 try {
                     c.format(c.value(m_rows, row));
