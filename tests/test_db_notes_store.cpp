@@ -171,6 +171,28 @@ private slots:
         f.delete_elsewhere(second);
         QCOMPARE(listed(), (QStringList{"Ward round, renamed", "Ward added elsewhere"}));
 
+        // Another client's commit to another table leaves the notes as they were: on SQLite
+        // the notes read last stay, found unchanged as stored, and are not read again.
+        const auto before_drug = f.store->list(search);
+        QVERIFY(before_drug.ok());
+        f.change_elsewhere([](db::Session &other) {
+            db::Drug drug;
+            drug.name = QStringLiteral("Warfarin");
+            other.add(drug);
+        });
+        QCOMPARE(listed(), (QStringList{"Ward round, renamed", "Ward added elsewhere"}));
+        if (dialect == Dialect::SQLite && search.isEmpty())
+            QCOMPARE(f.store->list(search)->constData(), before_drug->constData());
+        // And then a change to a note's content alone, which only the search sees.
+        f.change_elsewhere([&](db::Session &other) {
+            other.update_row(Note::table(), first, {{QStringLiteral("content"), QStringLiteral("wardrobe")},
+                                                    {QStringLiteral("updated_at"), QVariant::fromValue(at(5))}});
+        });
+        QCOMPARE(listed(), (QStringList{"Ward round, renamed", "Ward added elsewhere"}));
+        const auto by_content = f.store->list(QStringLiteral("robe"));
+        QVERIFY(by_content.ok());
+        QCOMPARE(titles(*by_content), QStringList{"Ward round, renamed"});
+
         // This session's own commits, which another client's view of the file does not
         // show as a change, and a statement on its connection outside the session.
         const qint64 own = f.insert(QStringLiteral("Own ward"), QStringLiteral("d"), at(6));

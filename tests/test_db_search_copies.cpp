@@ -396,6 +396,97 @@ private slots:
         QCOMPARE(names(QStringLiteral("a")), QStringList());
     }
 
+    // Another program's commits, each changing a few rows of a table the copies hold: on
+    // SQLite the rows are read again as stored and only those that changed are converted, so
+    // these cases aim at that: a row changed at the start, in the middle and at the end,
+    // rows deleted there, a row added before the others (a smaller id) and after them, a
+    // value changed to another type with the same text, and a column no search reads. Every
+    // search is the query's answer after each.
+    void another_program_changes_rows_data()
+    {
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<bool>("kept"); // on SQLite: nothing the copy holds has changed
+        const auto add = [](const char *name, QStringList statements, bool kept = false) {
+            QTest::newRow(name) << statements << kept;
+        };
+        add("first row changed", {"UPDATE icd10_codes SET description = 'Renamed anemia' WHERE id = (SELECT min(id) FROM icd10_codes)"});
+        add("middle row changed",
+            {"UPDATE icd10_codes SET code = 'Z99.8' WHERE id = (SELECT min(id) + 2 FROM icd10_codes)"});
+        add("last row changed", {"UPDATE icd10_codes SET is_billable = NOT is_billable WHERE id = (SELECT max(id) FROM icd10_codes)"});
+        add("first row deleted", {"DELETE FROM icd10_codes WHERE id = (SELECT min(id) FROM icd10_codes)"});
+        add("middle rows deleted", {"DELETE FROM icd10_codes WHERE id IN (SELECT id FROM icd10_codes ORDER BY id LIMIT 2 OFFSET 2)"});
+        add("last row deleted", {"DELETE FROM icd10_codes WHERE id = (SELECT max(id) FROM icd10_codes)"});
+        add("every row deleted", {"DELETE FROM icd10_codes"});
+        add("row added before the others",
+            {"DELETE FROM icd10_codes WHERE id = (SELECT min(id) FROM icd10_codes)",
+             "INSERT INTO icd10_codes (id, code, description, is_billable, level) "
+             "SELECT min(id) - 1, 'A00.0', 'Cholera anemia', TRUE, 3 FROM icd10_codes"});
+        add("row added after the others",
+            {"INSERT INTO icd10_codes (code, description, is_billable, level) VALUES ('Z00.1', 'Anemia check', FALSE, 3)"});
+        add("two changes far apart",
+            {"UPDATE icd10_codes SET description = 'First' WHERE id = (SELECT min(id) FROM icd10_codes)",
+             "UPDATE icd10_codes SET description = 'Last anemia' WHERE id = (SELECT max(id) FROM icd10_codes)"});
+        add("a column no search reads", {"UPDATE icd10_codes SET level = level + 1"}, true);
+        add("nothing but the same values", {"UPDATE icd10_codes SET code = code"}, true);
+        add("another table only",
+            {"INSERT INTO notes (title, content, created_at, updated_at) "
+             "VALUES ('Anemia', 'x', '2026-01-01 00:00:00', '2026-01-01 00:00:00')"},
+            true);
+        // SQLite only: the fixture's blob stored as text; it reads the same, but is another value.
+        add("a blob stored as text", {"UPDATE icd10_codes SET code = CAST(code AS TEXT) WHERE typeof(code) = 'blob'"});
+    }
+
+    void another_program_changes_rows()
+    {
+        QFETCH_GLOBAL(Dialect, dialect);
+        QFETCH(QStringList, statements);
+        QFETCH(bool, kept);
+        const bool sqlite = dialect == Dialect::SQLite;
+        if (!sqlite && QString::fromUtf8(QTest::currentDataTag()) == QStringLiteral("a blob stored as text"))
+            statements.clear(); // a column of PostgreSQL holds its own type only
+        test::TestDatabase database(dialect);
+        database.create_tables();
+        db::Session session(database.engine());
+        add_fixture(session);
+        if (sqlite) // a code stored as a blob
+            database.exec(QStringLiteral("UPDATE icd10_codes SET code = CAST('Q1234' AS BLOB) "
+                                         "WHERE id = (SELECT min(id) + 1 FROM icd10_codes)"));
+        ReferenceStore store(session);
+        const QStringList fields = shown_fields(HealthDomain::Icd10Codes);
+        const auto check = [&](const char *when) {
+            for (const char *needle : {"a", "an", "%", "1", "z", "anemia", "1234"}) {
+                const QString text = QString::fromUtf8(needle);
+                const auto rows = store.search(HealthDomain::Icd10Codes, text, fields);
+                QVERIFY2(rows.ok(), qPrintable(rows.error()));
+                QVERIFY2(describe(*rows) == describe(query_rows(session, HealthDomain::Icd10Codes, text, fields)),
+                         qPrintable(QStringLiteral("%1, \"%2\"").arg(QString::fromUtf8(when), text)));
+            }
+        };
+        check("before");
+        const auto before = store.search(HealthDomain::Icd10Codes, QStringLiteral("%"), fields);
+        QVERIFY(before.ok() && before->size() >= 5);
+
+        db::Engine other_engine(database.target());
+        QSqlQuery other(other_engine.connection());
+        QVERIFY(other_engine.connection().transaction());
+        for (QString statement : std::as_const(statements)) {
+            if (sqlite)
+                statement.replace(QStringLiteral("TRUE"), QStringLiteral("1")).replace(QStringLiteral("FALSE"), QStringLiteral("0"));
+            QVERIFY2(other.exec(statement), qPrintable(other.lastError().text()));
+        }
+        QVERIFY(other_engine.connection().commit());
+        check("after");
+
+        // On SQLite a table read again as it was stored keeps its copy, answers and all; any
+        // other is copied again.
+        const auto after = store.search(HealthDomain::Icd10Codes, QStringLiteral("%"), fields);
+        QVERIFY(after.ok());
+        if (sqlite)
+            QCOMPARE(after->same_source(*before), kept);
+        if (kept)
+            QCOMPARE(describe(*after), describe(*before));
+    }
+
     // A note saved through the session reads no copy of a reference table again; a write of
     // the session to a reference table makes the next search read that table, and only it.
     void own_note_save_keeps_the_copies()

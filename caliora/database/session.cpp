@@ -94,6 +94,38 @@ QVariant sqlite_value(sqlite3_stmt *statement, int column)
     }
 }
 
+// Appends a result value as SQLite holds it: its type, then its bytes (an integer's or a
+// real's eight, a text's or a blob's length and content), so that two values append the
+// same bytes exactly when they are the same value. Nothing is converted.
+void append_stored_value(QByteArray &out, sqlite3_stmt *statement, int column)
+{
+    const int type = sqlite3_column_type(statement, column);
+    out.append(char(type));
+    switch (type) {
+    case SQLITE_INTEGER: {
+        const sqlite3_int64 value = sqlite3_column_int64(statement, column);
+        out.append(reinterpret_cast<const char *>(&value), sizeof value);
+        break;
+    }
+    case SQLITE_FLOAT: {
+        const double value = sqlite3_column_double(statement, column);
+        out.append(reinterpret_cast<const char *>(&value), sizeof value);
+        break;
+    }
+    case SQLITE_NULL:
+        break;
+    default: {
+        // A text's bytes in the database's encoding, as stored: asking for them as a blob
+        // converts nothing.
+        const void *bytes = sqlite3_column_blob(statement, column);
+        const qint32 length = sqlite3_column_bytes(statement, column);
+        out.append(reinterpret_cast<const char *>(&length), sizeof length);
+        out.append(static_cast<const char *>(bytes), length);
+        break;
+    }
+    }
+}
+
 QString sqlite_error(sqlite3 *handle)
 {
     return sql_error_text(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(handle))));
@@ -333,17 +365,34 @@ QList<QVariantList> Session::search_values(const Table &table, const QStringList
 
 void Session::scan_sqlite_rows(const QString &sql, const Table &table, const QList<int> &positions,
                                const QStringList &textColumns,
-                               const std::function<void(QVariantList &&values, QStringList &&texts)> &take)
+                               const std::function<void(QVariantList &&values, QStringList &&texts)> &take,
+                               const std::function<bool(const StoredRow &row)> &keep)
 {
     // A searched column that is also read as a value holds the same text when it is one.
     QList<qsizetype> same_value;
+    QList<int> text_positions;
     for (const QString &name : textColumns) {
         const int position = table.index_of(name);
         const ColumnType type = table.columns[position].type;
         same_value << (type == ColumnType::String || type == ColumnType::Text ? positions.indexOf(position) : -1);
+        text_positions << position;
     }
+    // The columns whose values make what the caller keeps of a row: those read as values
+    // and those searched (whose texts follow from their values).
+    QList<int> stored_columns = positions + text_positions;
+    std::sort(stored_columns.begin(), stored_columns.end());
+    stored_columns.erase(std::unique(stored_columns.begin(), stored_columns.end()), stored_columns.end());
     const int first_text = int(table.columns.size());
+    const int rowid_column = first_text + int(textColumns.size());
+    QByteArray stored;
     each_sqlite_row(m_engine.connection(), sql, [&](sqlite3_stmt *statement) {
+        if (keep) {
+            stored.clear();
+            for (const int column : std::as_const(stored_columns))
+                append_stored_value(stored, statement, column);
+            if (keep(StoredRow{sqlite3_column_int64(statement, rowid_column), stored}))
+                return;
+        }
         QVariantList values;
         values.reserve(positions.size());
         for (const int position : positions)
@@ -355,7 +404,7 @@ void Session::scan_sqlite_rows(const QString &sql, const Table &table, const QLi
             const qsizetype slot = same_value[i];
             if (sqlite3_column_type(statement, column) == SQLITE_NULL)
                 texts.append(QString());
-            else if (slot >= 0 && sqlite3_column_type(statement, table.index_of(textColumns[i])) == SQLITE_TEXT)
+            else if (slot >= 0 && sqlite3_column_type(statement, text_positions[i]) == SQLITE_TEXT)
                 texts.append(values[slot].toString());
             else
                 texts.append(sqlite_text(statement, column));
@@ -365,7 +414,8 @@ void Session::scan_sqlite_rows(const QString &sql, const Table &table, const QLi
 }
 
 void Session::scan_rows(const Table &table, const QList<int> &positions, const QStringList &textColumns,
-                        const std::function<void(QVariantList &&values, QStringList &&texts)> &take)
+                        const std::function<void(QVariantList &&values, QStringList &&texts)> &take,
+                        const std::function<bool(const StoredRow &row)> &keep)
 {
     const bool postgres = dialect() == Dialect::PostgreSQL;
     QString sql = QStringLiteral("SELECT ") + selectList(table);
@@ -377,9 +427,11 @@ void Session::scan_rows(const Table &table, const QList<int> &positions, const Q
     }
     if (postgres)
         sql += QStringLiteral(", %1.ctid").arg(table.name);
+    else
+        sql += QStringLiteral(", %1.rowid").arg(table.name);
     sql += QStringLiteral(" FROM ") + table.name;
     if (!postgres) {
-        scan_sqlite_rows(sql, table, positions, textColumns, take);
+        scan_sqlite_rows(sql, table, positions, textColumns, take, keep);
         return;
     }
     QSqlQuery query = execute(sql);
@@ -410,6 +462,25 @@ void Session::scan_rows(const Table &table, const QList<int> &positions, const Q
         for (auto &[values, texts] : held)
             take(std::move(values), std::move(texts));
     }
+}
+
+void Session::scan_stored_rows(const Table &table, const QList<int> &positions,
+                               const std::function<void(const StoredRow &row)> &take)
+{
+    Q_ASSERT(dialect() == Dialect::SQLite);
+    QStringList columns;
+    for (const int position : positions)
+        columns << table.name + QLatin1Char('.') + table.columns[position].name;
+    columns << table.name + QStringLiteral(".rowid");
+    const QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), table.name);
+    const int rowid_column = int(positions.size());
+    QByteArray stored;
+    each_sqlite_row(m_engine.connection(), sql, [&](sqlite3_stmt *statement) {
+        stored.clear();
+        for (int column = 0; column < rowid_column; ++column)
+            append_stored_value(stored, statement, column);
+        take(StoredRow{sqlite3_column_int64(statement, rowid_column), stored});
+    });
 }
 
 QString Session::lower_on_server(const QString &text)

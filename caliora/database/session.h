@@ -7,6 +7,7 @@
 #include "database/errors.h"
 #include "database/schema.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QSqlQuery>
 #include <QString>
@@ -51,6 +52,16 @@ struct ChangeStamp
     quint64 untracked_writes = 0;
 
     friend bool operator==(const ChangeStamp &, const ChangeStamp &) = default;
+};
+
+// A row of a table scan as SQLite stores it (Session::scan_rows): its rowid and, for each
+// column read from it, the value's type and bytes. Two scans give the same bytes for a row
+// exactly when the values read from it are the same, so a caller that kept the bytes with
+// what it made of the row can tell, without converting anything, that the row is unchanged.
+struct StoredRow
+{
+    qint64 rowid = 0;
+    QByteArrayView bytes;
 };
 
 // No autocommit for writes: changes reach the database at commit(). The transaction begins
@@ -111,8 +122,17 @@ public:
     // `textColumns`, the text that the search compares: CAST(column AS TEXT) on SQLite, which
     // LIKE compares; lower(column::text) on PostgreSQL, which ILIKE compares; a null string
     // for a missing value.
+    //
+    // On SQLite `keep`, when given, first gets each row as stored (StoredRow): when it
+    // returns true, the caller holds that row already and `take` is not called for it, so an
+    // unchanged row costs no conversion. On PostgreSQL it is not called.
     void scan_rows(const Table &table, const QList<int> &positions, const QStringList &textColumns,
-                   const std::function<void(QVariantList &&values, QStringList &&texts)> &take);
+                   const std::function<void(QVariantList &&values, QStringList &&texts)> &take,
+                   const std::function<bool(const StoredRow &row)> &keep = {});
+    // SQLite: every row of `table` as stored (StoredRow), its values of the columns at
+    // `positions`, in the order of a table scan; nothing is converted.
+    void scan_stored_rows(const Table &table, const QList<int> &positions,
+                          const std::function<void(const StoredRow &row)> &take);
     // PostgreSQL's lower() of the text, by the database's character rules: how ILIKE
     // lower-cases the pattern it is given.
     QString lower_on_server(const QString &text);
@@ -189,7 +209,8 @@ private:
     QSqlQuery run(const QString &sql, const QVariantList &values, bool isWrite);
     void scan_sqlite_rows(const QString &sql, const Table &table, const QList<int> &positions,
                           const QStringList &textColumns,
-                          const std::function<void(QVariantList &&values, QStringList &&texts)> &take);
+                          const std::function<void(QVariantList &&values, QStringList &&texts)> &take,
+                          const std::function<bool(const StoredRow &row)> &keep);
     static QStringList insertColumns(const Table &table);
     // The stored values of one row to insert, defaults applied, in the order of insertColumns.
     void appendInsertValues(const Table &table, const QVariantMap &values, QVariantList &bound) const;

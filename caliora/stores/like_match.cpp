@@ -104,6 +104,22 @@ void FoldedTexts::append(const QString &text)
     m_starts.append(m_chars.size());
 }
 
+void FoldedTexts::append_row(const FoldedTexts &other, qsizetype row)
+{
+    const bool present = other.present(row);
+    if (present)
+        m_chars.append(QStringView(other.m_chars).sliced(other.m_starts[row], other.m_starts[row + 1] - other.m_starts[row]));
+    m_present.push_back(present);
+    m_starts.append(m_chars.size());
+}
+
+void FoldedTexts::truncate(qsizetype rows)
+{
+    m_chars.truncate(m_starts[rows]);
+    m_starts.resize(rows + 1);
+    m_present.resize(std::size_t(rows));
+}
+
 std::optional<LikePattern> LikePattern::contains(const QString &needle)
 {
     return whole(QLatin1Char('%') + needle + QLatin1Char('%'));

@@ -39,9 +39,22 @@ Result<QList<db::Note>> NotesStore::list(const QString &search)
             return matching(notes, FilterIndex::of(notes, kSearched), search);
         }
         const db::ChangeStamp stamp = m_session.change_stamp(db::Note::table());
+        std::optional<QByteArray> stored;
+        if (m_snapshot && m_snapshot->stamp != stamp) {
+            // The stamp tells that something changed, not that the notes did: another
+            // program's commit to any table moves it. The notes as stored tell, at a fraction
+            // of reading them (no conversion, no sort).
+            stored = stored_notes();
+            if (m_snapshot->stored == stored)
+                m_snapshot->stamp = stamp;
+        }
         if (!m_snapshot || m_snapshot->stamp != stamp) {
             m_snapshot.reset();
-            m_snapshot = Snapshot{stamp, m_session.all<db::Note>(kNewestFirst), std::nullopt};
+            m_snapshot = Snapshot{stamp, m_session.all<db::Note>(kNewestFirst), std::nullopt, std::nullopt};
+            // Kept only if nothing changed between the two reads, so that they describe the
+            // same notes.
+            if (stored && m_session.change_stamp(db::Note::table()) == stamp)
+                m_snapshot->stored = std::move(stored);
         }
         if (search.isEmpty())
             return m_snapshot->notes;
@@ -49,6 +62,24 @@ Result<QList<db::Note>> NotesStore::list(const QString &search)
             m_snapshot->index = FilterIndex::of(m_snapshot->notes, kSearched);
         return matching(m_snapshot->notes, *m_snapshot->index, search);
     });
+}
+
+QByteArray NotesStore::stored_notes()
+{
+    const db::Table &table = db::Note::table();
+    QList<int> every_column;
+    for (int i = 0; i < table.columns.size(); ++i)
+        every_column << i;
+    QByteArray all;
+    if (m_snapshot && m_snapshot->stored)
+        all.reserve(m_snapshot->stored->size());
+    m_session.scan_stored_rows(table, every_column, [&](const db::StoredRow &row) {
+        const qint64 length = row.bytes.size();
+        all.append(reinterpret_cast<const char *>(&row.rowid), sizeof row.rowid);
+        all.append(reinterpret_cast<const char *>(&length), sizeof length);
+        all.append(row.bytes);
+    });
+    return all;
 }
 
 Result<std::optional<db::Note>> NotesStore::find(qint64 id)

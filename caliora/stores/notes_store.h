@@ -8,6 +8,7 @@
 #include "stores/store.h"
 #include "utils/filter_index.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -52,7 +53,13 @@ private:
         db::ChangeStamp stamp;
         QList<db::Note> notes;
         std::optional<FilterIndex> index;
+        // The notes as stored when they were read (stored_notes()), once a change of stamp
+        // has asked for them: while they are what is stored, `notes` still holds.
+        std::optional<QByteArray> stored;
     };
+    // Every note as stored, rowid by rowid, with nothing converted: what another program's
+    // commit must change for the list to change.
+    QByteArray stored_notes();
     std::optional<Snapshot> m_snapshot;
 };
 

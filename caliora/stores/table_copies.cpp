@@ -39,7 +39,7 @@ TableCopy &current_copy(db::Session &session, TableCopies &copies, const db::Tab
                         const QList<int> &columns, const QStringList &searched)
 {
     const auto held = copies.tables.find(table.name);
-    const TableCopy *slot = held == copies.tables.end() ? nullptr : &held->second;
+    TableCopy *slot = held == copies.tables.end() ? nullptr : &held->second;
     // Taken before the read: a commit while it runs then shows as a change next time.
     const db::ChangeStamp stamp = session.change_stamp(table);
     if (slot && slot->stamp == stamp && contains_all(slot->columns, columns) &&
@@ -60,16 +60,81 @@ TableCopy &current_copy(db::Session &session, TableCopies &copies, const db::Tab
         for (std::size_t i = 0; i < copy.texts.size(); ++i)
             copy.texts[i].reserve(slot->rows.size(), 0);
     }
+
+    // The last copy, when it holds the same columns and its rows as stored (SQLite): a row
+    // stored as it was is taken from it rather than converted again. While the rows match it
+    // one for one nothing is built; should they all, the last copy stays as it is, with the
+    // answers and orders made from it.
+    const TableCopy *earlier = slot && session.dialect() == db::Dialect::SQLite && slot->columns == copy.columns && slot->searched == copy.searched
+            && slot->rowids.size() == slot->rows.size()
+        ? slot
+        : nullptr;
+    qsizetype same = 0; // rows so far equal, one for one, to the first of `earlier`
+    bool diverged = !earlier;
+    qsizetype next = 0; // once diverged, the row of `earlier` to compare with next
+    const auto diverge = [&] {
+        copy.rows = earlier->rows.first(same);
+        for (std::size_t i = 0; i < copy.texts.size(); ++i) {
+            copy.texts[i] = earlier->texts[i];
+            copy.texts[i].truncate(same);
+            copy.texts[i].reserve(earlier->rows.size(), earlier->texts[i].characters());
+        }
+        copy.stored = earlier->stored.first(earlier->stored_starts[same]);
+        copy.stored.reserve(earlier->stored.size());
+        copy.stored_starts = earlier->stored_starts.first(same + 1);
+        copy.rowids = earlier->rowids.first(same);
+        next = same;
+        diverged = true;
+    };
+    const auto same_row = [&](qsizetype row, const db::StoredRow &stored) {
+        return row < earlier->rows.size() && earlier->rowids[row] == stored.rowid && earlier->stored_row(row) == stored.bytes;
+    };
+    const auto keep = [&](const db::StoredRow &stored) {
+        if (!diverged) {
+            if (same_row(same, stored)) {
+                ++same;
+                return true;
+            }
+            diverge();
+        }
+        copy.stored.append(stored.bytes);
+        copy.stored_starts.append(copy.stored.size());
+        copy.rowids.append(stored.rowid);
+        if (!earlier)
+            return false;
+        // Both scans come in rowid order, so the earlier row of the same rowid, if any, is at
+        // or after the last one taken.
+        while (next < earlier->rows.size() && earlier->rowids[next] < stored.rowid)
+            ++next;
+        if (!same_row(next, stored))
+            return false;
+        copy.rows.append(earlier->rows[next]);
+        for (std::size_t i = 0; i < copy.texts.size(); ++i)
+            copy.texts[i].append_row(earlier->texts[i], next);
+        ++next;
+        return true;
+    };
+
     const int id = table.index_of(QStringLiteral("id"));
     const int id_slot = int(copy.columns.indexOf(id));
-    session.scan_rows(table, copy.columns, copy.searched, [&](QVariantList &&values, QStringList &&texts) {
-        ReferenceRow &row = copy.rows.emplace_back();
-        row.id = id_slot >= 0 ? values[id_slot].toLongLong() : 0;
-        row.values = std::move(values);
-        for (std::size_t i = 0; i < copy.texts.size(); ++i)
-            copy.texts[i].append(texts[qsizetype(i)]);
-    });
+    session.scan_rows(
+        table, copy.columns, copy.searched,
+        [&](QVariantList &&values, QStringList &&texts) {
+            ReferenceRow &row = copy.rows.emplace_back();
+            row.id = id_slot >= 0 ? values[id_slot].toLongLong() : 0;
+            row.values = std::move(values);
+            for (std::size_t i = 0; i < copy.texts.size(); ++i)
+                copy.texts[i].append(texts[qsizetype(i)]);
+        },
+        keep);
     ++copies.reads;
+    if (!diverged) {
+        if (same == earlier->rows.size()) {
+            slot->stamp = stamp;
+            return *slot;
+        }
+        diverge(); // the last rows are gone
+    }
     return copies.tables[table.name] = std::move(copy);
 }
 

@@ -12,6 +12,8 @@
 #include "stores/like_match.h"
 #include "stores/reference_store.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -30,6 +32,12 @@ struct TableCopy
     QStringList searched;     // the columns whose texts `texts` holds, in this order
     QList<ReferenceRow> rows; // in the order of the table scan: SQLite's rowid order, the ids'
     std::vector<FoldedTexts> texts;
+    // SQLite: each row as stored (db::StoredRow), end to end, and its rowid, so that reading
+    // the table again after another program's commit converts only the rows that changed,
+    // and keeps the copy whole when none did.
+    QByteArray stored;
+    QList<qsizetype> stored_starts{0};
+    QList<qint64> rowids;
     // The normal ranges only, made when first asked for: row positions in the order of the
     // normal values search, and the rows as records.
     std::optional<QList<qsizetype>> ordered;
@@ -52,6 +60,10 @@ struct TableCopy
     }
     // Where the row's value of the table column at `position` sits in ReferenceRow::values.
     int slot_of(int position) const { return int(columns.indexOf(position)); }
+    QByteArrayView stored_row(qsizetype row) const
+    {
+        return QByteArrayView(stored).sliced(stored_starts[row], stored_starts[row + 1] - stored_starts[row]);
+    }
 };
 
 // The copies of one session, by table name, shared by its stores.
