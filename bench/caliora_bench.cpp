@@ -417,16 +417,19 @@ void benchHealthTools(benchmark::State &state, Database *database, QString text)
                                         page.antidote_table, page.normal_values_table});
 }
 
-// Another program commits a change that alters nothing, as if it had written to the
-// database: on SQLite every copy is read again (which table changed cannot be told), on
-// PostgreSQL likewise (another transaction committed).
-void touchDatabase(const Database &database)
+// Another program commits a change to one row of `table`: the text of `column` in its first
+// row gains a trailing space, or loses it again. On SQLite every copy is read again as stored
+// (which table changed cannot be told), and only that row is converted; on PostgreSQL every
+// copy is read again (another transaction committed).
+void touchDatabase(const Database &database, const QString &table = QStringLiteral("medical_normal_ranges"),
+                   const QString &column = QStringLiteral("analyte"))
 {
     try {
         db::Engine writerEngine(database.target());
         db::Session writer(writerEngine);
-        writer.execute(QStringLiteral("UPDATE medical_normal_ranges SET analyte = analyte "
-                                      "WHERE id = (SELECT min(id) FROM medical_normal_ranges)"),
+        writer.execute(QStringLiteral("UPDATE %1 SET %2 = CASE WHEN %2 LIKE '%% ' THEN rtrim(%2) ELSE %2 || ' ' END "
+                                      "WHERE id = (SELECT min(id) FROM %1)")
+                           .arg(table, column),
                        {}, true);
         writer.commit();
     } catch (const std::exception &error) {
@@ -443,10 +446,12 @@ void saveNoteHere(Database &database)
         std::fprintf(stderr, "caliora-bench: cannot save a note: %s\n", qPrintable(saved.error()));
 }
 
-// The first keystroke after start-up, or after another program wrote to the database: the
-// Health Tools searches read their copies of the tables again before they answer. Or the
-// first keystroke after the user saved a note in this window (`ownSave`).
-void benchHealthToolsReread(benchmark::State &state, Database *database, QString text, bool ownSave)
+// The first keystroke after another program changed a row of `table` (`ownSave` false):
+// the Health Tools searches read their copies of the tables again before they answer. Or
+// the first keystroke after the user saved a note in this window (`ownSave`).
+void benchHealthToolsReread(benchmark::State &state, Database *database, QString text, bool ownSave,
+                            QString table = QStringLiteral("medical_normal_ranges"),
+                            QString column = QStringLiteral("analyte"))
 {
     auto &page = showPage(database, &ui::MainWindow::btn_health, &ui::MainWindow::health_tools_page);
     for (auto _ : state) {
@@ -455,7 +460,7 @@ void benchHealthToolsReread(benchmark::State &state, Database *database, QString
         if (ownSave)
             saveNoteHere(*database);
         else
-            touchDatabase(*database);
+            touchDatabase(*database, table, column);
         const Stopwatch watch;
         page.search_input->setText(text);
         settle();
@@ -596,14 +601,15 @@ void benchNotesLoad(benchmark::State &state, Database *database)
     state.counters["rows"] = totalRows({page.table});
 }
 
-// The same after another program committed: the notes are read from the database again.
-void benchNotesLoadReread(benchmark::State &state, Database *database)
+// The same after another program changed a row of `table`: on SQLite the notes as stored
+// tell whether the notes read last still hold, and they are read again when they do not.
+void benchNotesLoadReread(benchmark::State &state, Database *database, QString table, QString column)
 {
     auto &page = showPage(database, &ui::MainWindow::btn_notes, &ui::MainWindow::notes_page);
     page.search_bar->setText(QString());
     settle();
     for (auto _ : state) {
-        touchDatabase(*database);
+        touchDatabase(*database, table, column);
         const Stopwatch watch;
         page.refresh_btn->click();
         settle();
@@ -943,10 +949,14 @@ void registerDatabaseCases(Database *database, int runs, int startupRuns)
     }
 
     // A clinician typing "anemia": the one-letter text matches most rows of every table.
-    pageCase(database, "health_tools/a_reread", "Health Tools keystroke \"a\", another program wrote", runs,
-             benchHealthToolsReread, QStringLiteral("a"), false);
+    pageCase(database, "health_tools/a_reread", "Health Tools keystroke \"a\", another program changed a range", runs,
+             benchHealthToolsReread, QStringLiteral("a"), false, QStringLiteral("medical_normal_ranges"),
+             QStringLiteral("analyte"));
+    pageCase(database, "health_tools/a_reread_code", "Health Tools keystroke \"a\", another program changed a code",
+             runs, benchHealthToolsReread, QStringLiteral("a"), false, QStringLiteral("icd10_codes"),
+             QStringLiteral("description"));
     pageCase(database, "health_tools/a_own_save", "Health Tools keystroke \"a\", a note saved here", runs,
-             benchHealthToolsReread, QStringLiteral("a"), true);
+             benchHealthToolsReread, QStringLiteral("a"), true, QString(), QString());
     for (const char *text : {"a", "an", "ane", "anemia"}) {
         const std::string t(text);
         pageCase(database, "health_tools/" + t, "Health Tools keystroke \"" + t + "\"", runs, benchHealthTools,
@@ -959,7 +969,7 @@ void registerDatabaseCases(Database *database, int runs, int startupRuns)
     }
     // Ctrl+K: the letters of "anemia" typed one by one, and a text that finds nothing.
     if (!database->postgres) {
-        pageCase(database, "quick_search/a_reread", "Quick search \"a\", tables read again", runs, benchQuickSearch,
+        pageCase(database, "quick_search/a_reread", "Quick search \"a\", another program changed a range", runs, benchQuickSearch,
                  QString(), QStringLiteral("a"), true);
     }
     for (const char *text : {"a", "an", "ane", "anem", "zzq"}) {
@@ -997,7 +1007,10 @@ void registerDatabaseCases(Database *database, int runs, int startupRuns)
                  QString::fromUtf8(s.before), QString::fromUtf8(s.text));
     }
     pageCase(database, "notes/load", "Notes list load", runs, benchNotesLoad);
-    pageCase(database, "notes/load_reread", "Notes list load, another program wrote", runs, benchNotesLoadReread);
+    pageCase(database, "notes/load_reread", "Notes list load, another program changed a range", runs,
+             benchNotesLoadReread, QStringLiteral("medical_normal_ranges"), QStringLiteral("analyte"));
+    pageCase(database, "notes/load_reread_note", "Notes list load, another program changed a note", runs,
+             benchNotesLoadReread, QStringLiteral("notes"), QStringLiteral("title"));
     pageCase(database, "notes/bp", "Notes search keystroke \"bp\"", runs, benchNotesSearch, QStringLiteral("bp"));
     pageCase(database, "notes/ward", "Notes search keystroke \"ward\"", runs, benchNotesSearch,
              QStringLiteral("ward"));
