@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <string>
 #include <memory>
 #include <numeric>
 
@@ -96,11 +97,12 @@ QVariant sqlite_value(sqlite3_stmt *statement, int column)
 
 // Appends a result value as SQLite holds it: its type, then its bytes (an integer's or a
 // real's eight, a text's or a blob's length and content), so that two values append the
-// same bytes exactly when they are the same value. Nothing is converted.
-void append_stored_value(QByteArray &out, sqlite3_stmt *statement, int column)
+// same bytes exactly when they are the same value. Nothing is converted. A std::string,
+// whose appends are plain copies: this runs for every value of every row of a scan.
+void append_stored_value(std::string &out, sqlite3_stmt *statement, int column)
 {
     const int type = sqlite3_column_type(statement, column);
-    out.append(char(type));
+    out.push_back(char(type));
     switch (type) {
     case SQLITE_INTEGER: {
         const sqlite3_int64 value = sqlite3_column_int64(statement, column);
@@ -117,10 +119,11 @@ void append_stored_value(QByteArray &out, sqlite3_stmt *statement, int column)
     default: {
         // A text's bytes in the database's encoding, as stored: asking for them as a blob
         // converts nothing.
-        const void *bytes = sqlite3_column_blob(statement, column);
+        const auto *bytes = static_cast<const char *>(sqlite3_column_blob(statement, column));
         const qint32 length = sqlite3_column_bytes(statement, column);
         out.append(reinterpret_cast<const char *>(&length), sizeof length);
-        out.append(static_cast<const char *>(bytes), length);
+        if (length > 0)
+            out.append(bytes, std::size_t(length));
         break;
     }
     }
@@ -384,13 +387,13 @@ void Session::scan_sqlite_rows(const QString &sql, const Table &table, const QLi
     stored_columns.erase(std::unique(stored_columns.begin(), stored_columns.end()), stored_columns.end());
     const int first_text = int(table.columns.size());
     const int rowid_column = first_text + int(textColumns.size());
-    QByteArray stored;
+    std::string stored;
     each_sqlite_row(m_engine.connection(), sql, [&](sqlite3_stmt *statement) {
         if (keep) {
-            stored.clear();
+            stored.clear(); // keeps its capacity
             for (const int column : std::as_const(stored_columns))
                 append_stored_value(stored, statement, column);
-            if (keep(StoredRow{sqlite3_column_int64(statement, rowid_column), stored}))
+            if (keep(StoredRow{sqlite3_column_int64(statement, rowid_column), QByteArrayView(stored.data(), qsizetype(stored.size()))}))
                 return;
         }
         QVariantList values;
@@ -474,12 +477,12 @@ void Session::scan_stored_rows(const Table &table, const QList<int> &positions,
     columns << table.name + QStringLiteral(".rowid");
     const QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), table.name);
     const int rowid_column = int(positions.size());
-    QByteArray stored;
+    std::string stored;
     each_sqlite_row(m_engine.connection(), sql, [&](sqlite3_stmt *statement) {
-        stored.clear();
+        stored.clear(); // keeps its capacity
         for (int column = 0; column < rowid_column; ++column)
             append_stored_value(stored, statement, column);
-        take(StoredRow{sqlite3_column_int64(statement, rowid_column), stored});
+        take(StoredRow{sqlite3_column_int64(statement, rowid_column), QByteArrayView(stored.data(), qsizetype(stored.size()))});
     });
 }
 

@@ -39,7 +39,7 @@ Result<QList<db::Note>> NotesStore::list(const QString &search)
             return matching(notes, FilterIndex::of(notes, kSearched), search);
         }
         const db::ChangeStamp stamp = m_session.change_stamp(db::Note::table());
-        std::optional<QByteArray> stored;
+        std::optional<std::string> stored;
         if (m_snapshot && m_snapshot->stamp != stamp) {
             // The stamp tells that something changed, not that the notes did: another
             // program's commit to any table moves it. The notes as stored tell, at a fraction
@@ -64,20 +64,20 @@ Result<QList<db::Note>> NotesStore::list(const QString &search)
     });
 }
 
-QByteArray NotesStore::stored_notes()
+std::string NotesStore::stored_notes()
 {
     const db::Table &table = db::Note::table();
     QList<int> every_column;
     for (int i = 0; i < table.columns.size(); ++i)
         every_column << i;
-    QByteArray all;
+    std::string all;
     if (m_snapshot && m_snapshot->stored)
         all.reserve(m_snapshot->stored->size());
     m_session.scan_stored_rows(table, every_column, [&](const db::StoredRow &row) {
         const qint64 length = row.bytes.size();
         all.append(reinterpret_cast<const char *>(&row.rowid), sizeof row.rowid);
         all.append(reinterpret_cast<const char *>(&length), sizeof length);
-        all.append(row.bytes);
+        all.append(row.bytes.data(), std::size_t(row.bytes.size()));
     });
     return all;
 }

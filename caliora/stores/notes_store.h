@@ -8,11 +8,11 @@
 #include "stores/store.h"
 #include "utils/filter_index.h"
 
-#include <QByteArray>
 #include <QList>
 #include <QString>
 
 #include <optional>
+#include <string>
 
 namespace caliora::stores {
 
@@ -55,11 +55,11 @@ private:
         std::optional<FilterIndex> index;
         // The notes as stored when they were read (stored_notes()), once a change of stamp
         // has asked for them: while they are what is stored, `notes` still holds.
-        std::optional<QByteArray> stored;
+        std::optional<std::string> stored;
     };
     // Every note as stored, rowid by rowid, with nothing converted: what another program's
     // commit must change for the list to change.
-    QByteArray stored_notes();
+    std::string stored_notes();
     std::optional<Snapshot> m_snapshot;
 };
 

@@ -74,13 +74,14 @@ TableCopy &current_copy(db::Session &session, TableCopies &copies, const db::Tab
     qsizetype next = 0; // once diverged, the row of `earlier` to compare with next
     const auto diverge = [&] {
         copy.rows = earlier->rows.first(same);
+        copy.rows.reserve(earlier->rows.size());
         for (std::size_t i = 0; i < copy.texts.size(); ++i) {
             copy.texts[i] = earlier->texts[i];
             copy.texts[i].truncate(same);
             copy.texts[i].reserve(earlier->rows.size(), earlier->texts[i].characters());
         }
-        copy.stored = earlier->stored.first(earlier->stored_starts[same]);
         copy.stored.reserve(earlier->stored.size());
+        copy.stored.assign(earlier->stored, 0, std::size_t(earlier->stored_starts[same]));
         copy.stored_starts = earlier->stored_starts.first(same + 1);
         copy.rowids = earlier->rowids.first(same);
         next = same;
@@ -97,7 +98,7 @@ TableCopy &current_copy(db::Session &session, TableCopies &copies, const db::Tab
             }
             diverge();
         }
-        copy.stored.append(stored.bytes);
+        copy.stored.append(stored.bytes.data(), std::size_t(stored.bytes.size()));
         copy.stored_starts.append(copy.stored.size());
         copy.rowids.append(stored.rowid);
         if (!earlier)

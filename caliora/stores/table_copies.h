@@ -12,7 +12,6 @@
 #include "stores/like_match.h"
 #include "stores/reference_store.h"
 
-#include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
@@ -20,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace caliora::stores {
@@ -35,7 +35,7 @@ struct TableCopy
     // SQLite: each row as stored (db::StoredRow), end to end, and its rowid, so that reading
     // the table again after another program's commit converts only the rows that changed,
     // and keeps the copy whole when none did.
-    QByteArray stored;
+    std::string stored;
     QList<qsizetype> stored_starts{0};
     QList<qint64> rowids;
     // The normal ranges only, made when first asked for: row positions in the order of the
@@ -62,7 +62,7 @@ struct TableCopy
     int slot_of(int position) const { return int(columns.indexOf(position)); }
     QByteArrayView stored_row(qsizetype row) const
     {
-        return QByteArrayView(stored).sliced(stored_starts[row], stored_starts[row + 1] - stored_starts[row]);
+        return QByteArrayView(stored.data() + stored_starts[row], stored_starts[row + 1] - stored_starts[row]);
     }
 };
 
