@@ -8,9 +8,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <string>
 #include <memory>
 #include <numeric>
+#include <string>
 
 namespace caliora::db {
 
@@ -393,7 +393,8 @@ void Session::scan_sqlite_rows(const QString &sql, const Table &table, const QLi
             stored.clear(); // keeps its capacity
             for (const int column : std::as_const(stored_columns))
                 append_stored_value(stored, statement, column);
-            if (keep(StoredRow{sqlite3_column_int64(statement, rowid_column), QByteArrayView(stored.data(), qsizetype(stored.size()))}))
+            const QByteArrayView bytes(stored.data(), qsizetype(stored.size()));
+            if (keep(StoredRow{sqlite3_column_int64(statement, rowid_column), bytes}))
                 return;
         }
         QVariantList values;
@@ -482,7 +483,8 @@ void Session::scan_stored_rows(const Table &table, const QList<int> &positions,
         stored.clear(); // keeps its capacity
         for (int column = 0; column < rowid_column; ++column)
             append_stored_value(stored, statement, column);
-        take(StoredRow{sqlite3_column_int64(statement, rowid_column), QByteArrayView(stored.data(), qsizetype(stored.size()))});
+        const QByteArrayView bytes(stored.data(), qsizetype(stored.size()));
+        take(StoredRow{sqlite3_column_int64(statement, rowid_column), bytes});
     });
 }
 

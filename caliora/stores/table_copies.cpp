@@ -65,10 +65,9 @@ TableCopy &current_copy(db::Session &session, TableCopies &copies, const db::Tab
     // stored as it was is taken from it rather than converted again. While the rows match it
     // one for one nothing is built; should they all, the last copy stays as it is, with the
     // answers and orders made from it.
-    const TableCopy *earlier = slot && session.dialect() == db::Dialect::SQLite && slot->columns == copy.columns && slot->searched == copy.searched
-            && slot->rowids.size() == slot->rows.size()
-        ? slot
-        : nullptr;
+    const bool comparable = slot && session.dialect() == db::Dialect::SQLite && slot->columns == copy.columns
+        && slot->searched == copy.searched && slot->rowids.size() == slot->rows.size();
+    const TableCopy *earlier = comparable ? slot : nullptr;
     qsizetype same = 0; // rows so far equal, one for one, to the first of `earlier`
     bool diverged = !earlier;
     qsizetype next = 0; // once diverged, the row of `earlier` to compare with next
@@ -88,7 +87,8 @@ TableCopy &current_copy(db::Session &session, TableCopies &copies, const db::Tab
         diverged = true;
     };
     const auto same_row = [&](qsizetype row, const db::StoredRow &stored) {
-        return row < earlier->rows.size() && earlier->rowids[row] == stored.rowid && earlier->stored_row(row) == stored.bytes;
+        return row < earlier->rows.size() && earlier->rowids[row] == stored.rowid
+            && earlier->stored_row(row) == stored.bytes;
     };
     const auto keep = [&](const db::StoredRow &stored) {
         if (!diverged) {
