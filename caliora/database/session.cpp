@@ -137,7 +137,7 @@ QString sqlite_error(sqlite3 *handle)
 // Runs a statement without bound values through SQLite's own interface and hands each row
 // to `take`. The driver's query turns every column of every row into a value first: reading
 // the 74,000 codes again after another program's commit took half as long again that way.
-void each_sqlite_row(const QSqlDatabase &database, const QString &sql, const std::function<void(sqlite3_stmt *)> &take)
+void each_sqlite_row(const QSqlDatabase &database, const QString &sql, const std::function<bool(sqlite3_stmt *)> &take)
 {
     sqlite3 *handle = sqlite_handle(database);
     sqlite3_stmt *statement = nullptr;
@@ -149,8 +149,10 @@ void each_sqlite_row(const QSqlDatabase &database, const QString &sql, const std
     }
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> finalized(statement, sqlite3_finalize);
     int step = SQLITE_ROW;
-    while ((step = sqlite3_step(statement)) == SQLITE_ROW)
-        take(statement);
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+        if (!take(statement))
+            return;
+    }
     if (step != SQLITE_DONE)
         throw DatabaseError(sqlite_error(handle));
 }
@@ -297,6 +299,7 @@ void Session::readRows(const Table &table, const QString &whereSql, const QVaria
             for (int i = 0; i < table.columns.size(); ++i)
                 row.append(readValue(table.columns[i], sqlite_value(statement, i)));
             take(std::move(row));
+            return true;
         });
         return;
     }
@@ -380,22 +383,18 @@ void Session::scan_sqlite_rows(const QString &sql, const Table &table, const QLi
         same_value << (type == ColumnType::String || type == ColumnType::Text ? positions.indexOf(position) : -1);
         text_positions << position;
     }
-    // The columns whose values make what the caller keeps of a row: those read as values
-    // and those searched (whose texts follow from their values).
-    QList<int> stored_columns = positions + text_positions;
-    std::sort(stored_columns.begin(), stored_columns.end());
-    stored_columns.erase(std::unique(stored_columns.begin(), stored_columns.end()), stored_columns.end());
+    const QList<int> columns_stored = stored_columns(table, positions, textColumns);
     const int first_text = int(table.columns.size());
     const int rowid_column = first_text + int(textColumns.size());
     std::string stored;
     each_sqlite_row(m_engine.connection(), sql, [&](sqlite3_stmt *statement) {
         if (keep) {
             stored.clear(); // keeps its capacity
-            for (const int column : std::as_const(stored_columns))
+            for (const int column : columns_stored)
                 append_stored_value(stored, statement, column);
             const QByteArrayView bytes(stored.data(), qsizetype(stored.size()));
             if (keep(StoredRow{sqlite3_column_int64(statement, rowid_column), bytes}))
-                return;
+                return true;
         }
         QVariantList values;
         values.reserve(positions.size());
@@ -414,7 +413,20 @@ void Session::scan_sqlite_rows(const QString &sql, const Table &table, const QLi
                 texts.append(sqlite_text(statement, column));
         }
         take(std::move(values), std::move(texts));
+        return true;
     });
+}
+
+QList<int> Session::stored_columns(const Table &table, const QList<int> &positions, const QStringList &textColumns)
+{
+    // The columns whose values make what a caller keeps of a row: those read as values and
+    // those searched (whose texts follow from their values), in table order.
+    QList<int> columns = positions;
+    for (const QString &name : textColumns)
+        columns << table.index_of(name);
+    std::sort(columns.begin(), columns.end());
+    columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+    return columns;
 }
 
 void Session::scan_rows(const Table &table, const QList<int> &positions, const QStringList &textColumns,
@@ -469,14 +481,17 @@ void Session::scan_rows(const Table &table, const QList<int> &positions, const Q
 }
 
 void Session::scan_stored_rows(const Table &table, const QList<int> &positions,
-                               const std::function<void(const StoredRow &row)> &take)
+                               const std::function<bool(const StoredRow &row)> &take)
 {
     Q_ASSERT(dialect() == Dialect::SQLite);
     QStringList columns;
     for (const int position : positions)
         columns << table.name + QLatin1Char('.') + table.columns[position].name;
     columns << table.name + QStringLiteral(".rowid");
-    const QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), table.name);
+    // NOT INDEXED: the table's own order, as scan_rows reads it, also where an index would
+    // hold every column asked for.
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM %2 NOT INDEXED").arg(columns.join(QStringLiteral(", ")), table.name);
     const int rowid_column = int(positions.size());
     std::string stored;
     each_sqlite_row(m_engine.connection(), sql, [&](sqlite3_stmt *statement) {
@@ -484,7 +499,7 @@ void Session::scan_stored_rows(const Table &table, const QList<int> &positions,
         for (int column = 0; column < rowid_column; ++column)
             append_stored_value(stored, statement, column);
         const QByteArrayView bytes(stored.data(), qsizetype(stored.size()));
-        take(StoredRow{sqlite3_column_int64(statement, rowid_column), bytes});
+        return take(StoredRow{sqlite3_column_int64(statement, rowid_column), bytes});
     });
 }
 

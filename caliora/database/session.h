@@ -130,9 +130,11 @@ public:
                    const std::function<void(QVariantList &&values, QStringList &&texts)> &take,
                    const std::function<bool(const StoredRow &row)> &keep = {});
     // SQLite: every row of `table` as stored (StoredRow), its values of the columns at
-    // `positions`, in the order of a table scan; nothing is converted.
+    // `positions`, in the order of a table scan, until `take` returns false; nothing is
+    // converted. scan_rows() stores the columns that stored_columns() names.
     void scan_stored_rows(const Table &table, const QList<int> &positions,
-                          const std::function<void(const StoredRow &row)> &take);
+                          const std::function<bool(const StoredRow &row)> &take);
+    static QList<int> stored_columns(const Table &table, const QList<int> &positions, const QStringList &textColumns);
     // PostgreSQL's lower() of the text, by the database's character rules: how ILIKE
     // lower-cases the pattern it is given.
     QString lower_on_server(const QString &text);

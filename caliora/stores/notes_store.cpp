@@ -78,6 +78,7 @@ std::string NotesStore::stored_notes()
         all.append(reinterpret_cast<const char *>(&row.rowid), sizeof row.rowid);
         all.append(reinterpret_cast<const char *>(&length), sizeof length);
         all.append(row.bytes.data(), std::size_t(row.bytes.size()));
+        return true;
     });
     return all;
 }

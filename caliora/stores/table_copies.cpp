@@ -116,6 +116,23 @@ TableCopy &current_copy(db::Session &session, TableCopies &copies, const db::Tab
         return true;
     };
 
+    // Most commits leave a table as it was: its copied columns as stored, compared row by
+    // row up to the first difference, are a cheaper read than the scan below.
+    if (earlier) {
+        qsizetype row = 0;
+        bool unchanged = true;
+        session.scan_stored_rows(table, db::Session::stored_columns(table, copy.columns, copy.searched),
+                                 [&](const db::StoredRow &stored) {
+                                     unchanged = same_row(row++, stored);
+                                     return unchanged;
+                                 });
+        if (unchanged && row == earlier->rows.size()) {
+            ++copies.reads;
+            slot->stamp = stamp;
+            return *slot;
+        }
+    }
+
     const int id = table.index_of(QStringLiteral("id"));
     const int id_slot = int(copy.columns.indexOf(id));
     session.scan_rows(
