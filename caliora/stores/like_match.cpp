@@ -113,13 +113,6 @@ void FoldedTexts::append_row(const FoldedTexts &other, qsizetype row)
     m_starts.append(m_chars.size());
 }
 
-void FoldedTexts::truncate(qsizetype rows)
-{
-    m_chars.truncate(m_starts[rows]);
-    m_starts.resize(rows + 1);
-    m_present.resize(std::size_t(rows));
-}
-
 std::optional<LikePattern> LikePattern::contains(const QString &needle)
 {
     return whole(QLatin1Char('%') + needle + QLatin1Char('%'));

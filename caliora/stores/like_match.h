@@ -29,8 +29,6 @@ public:
     void append(const QString &text);
     // Adds row `row` of `other` as the next row, already folded.
     void append_row(const FoldedTexts &other, qsizetype row);
-    // Keeps the first `rows` rows only.
-    void truncate(qsizetype rows);
     qsizetype size() const { return m_present.size(); }
     qsizetype characters() const { return m_chars.size(); }
     bool present(qsizetype row) const { return m_present[std::size_t(row)]; }

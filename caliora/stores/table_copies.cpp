@@ -61,43 +61,37 @@ TableCopy &current_copy(db::Session &session, TableCopies &copies, const db::Tab
             copy.texts[i].reserve(slot->rows.size(), 0);
     }
 
-    // The last copy, when it holds the same columns and its rows as stored (SQLite): a row
-    // stored as it was is taken from it rather than converted again. While the rows match it
-    // one for one nothing is built; should they all, the last copy stays as it is, with the
-    // answers and orders made from it.
+    // The last copy, when it holds the same columns and its rows as stored (SQLite). Most
+    // commits leave a table as it was: its copied columns as stored, compared row by row up
+    // to the first difference, are a cheaper read than the scan below, and when they all
+    // match the last copy stays, with the answers and orders made from it. Otherwise the
+    // scan takes each row stored as it was from the last copy rather than converting it.
     const bool comparable = slot && session.dialect() == db::Dialect::SQLite && slot->columns == copy.columns
         && slot->searched == copy.searched && slot->rowids.size() == slot->rows.size();
     const TableCopy *earlier = comparable ? slot : nullptr;
-    qsizetype same = 0; // rows so far equal, one for one, to the first of `earlier`
-    bool diverged = !earlier;
-    qsizetype next = 0; // once diverged, the row of `earlier` to compare with next
-    const auto diverge = [&] {
-        copy.rows = earlier->rows.first(same);
-        copy.rows.reserve(earlier->rows.size());
-        for (std::size_t i = 0; i < copy.texts.size(); ++i) {
-            copy.texts[i] = earlier->texts[i];
-            copy.texts[i].truncate(same);
-            copy.texts[i].reserve(earlier->rows.size(), earlier->texts[i].characters());
-        }
-        copy.stored.reserve(earlier->stored.size());
-        copy.stored.assign(earlier->stored, 0, std::size_t(earlier->stored_starts[same]));
-        copy.stored_starts = earlier->stored_starts.first(same + 1);
-        copy.rowids = earlier->rowids.first(same);
-        next = same;
-        diverged = true;
-    };
     const auto same_row = [&](qsizetype row, const db::StoredRow &stored) {
         return row < earlier->rows.size() && earlier->rowids[row] == stored.rowid
             && earlier->stored_row(row) == stored.bytes;
     };
-    const auto keep = [&](const db::StoredRow &stored) {
-        if (!diverged) {
-            if (same_row(same, stored)) {
-                ++same;
-                return true;
-            }
-            diverge();
+    if (earlier) {
+        qsizetype row = 0;
+        bool unchanged = true;
+        session.scan_stored_rows(table, db::Session::stored_columns(table, copy.columns, copy.searched),
+                                 [&](const db::StoredRow &stored) {
+                                     unchanged = same_row(row++, stored);
+                                     return unchanged;
+                                 });
+        if (unchanged && row == earlier->rows.size()) {
+            ++copies.reads;
+            slot->stamp = stamp;
+            return *slot;
         }
+        for (std::size_t i = 0; i < copy.texts.size(); ++i)
+            copy.texts[i].reserve(earlier->rows.size(), earlier->texts[i].characters());
+        copy.stored.reserve(earlier->stored.size());
+    }
+    qsizetype next = 0; // the row of `earlier` to compare with next
+    const auto keep = [&](const db::StoredRow &stored) {
         copy.stored.append(stored.bytes.data(), std::size_t(stored.bytes.size()));
         copy.stored_starts.append(copy.stored.size());
         copy.rowids.append(stored.rowid);
@@ -116,23 +110,6 @@ TableCopy &current_copy(db::Session &session, TableCopies &copies, const db::Tab
         return true;
     };
 
-    // Most commits leave a table as it was: its copied columns as stored, compared row by
-    // row up to the first difference, are a cheaper read than the scan below.
-    if (earlier) {
-        qsizetype row = 0;
-        bool unchanged = true;
-        session.scan_stored_rows(table, db::Session::stored_columns(table, copy.columns, copy.searched),
-                                 [&](const db::StoredRow &stored) {
-                                     unchanged = same_row(row++, stored);
-                                     return unchanged;
-                                 });
-        if (unchanged && row == earlier->rows.size()) {
-            ++copies.reads;
-            slot->stamp = stamp;
-            return *slot;
-        }
-    }
-
     const int id = table.index_of(QStringLiteral("id"));
     const int id_slot = int(copy.columns.indexOf(id));
     session.scan_rows(
@@ -146,13 +123,6 @@ TableCopy &current_copy(db::Session &session, TableCopies &copies, const db::Tab
         },
         keep);
     ++copies.reads;
-    if (!diverged) {
-        if (same == earlier->rows.size()) {
-            slot->stamp = stamp;
-            return *slot;
-        }
-        diverge(); // the last rows are gone
-    }
     return copies.tables[table.name] = std::move(copy);
 }
 
