@@ -602,7 +602,7 @@ void benchNotesLoad(benchmark::State &state, Database *database)
 }
 
 // The same after another program changed a row of `table`: on SQLite the notes as stored
-// tell whether the notes read last still hold, and they are read again when they do not.
+// tell which of the notes read last still hold, and only the others are read again.
 void benchNotesLoadReread(benchmark::State &state, Database *database, QString table, QString column)
 {
     auto &page = showPage(database, &ui::MainWindow::btn_notes, &ui::MainWindow::notes_page);

@@ -6,6 +6,8 @@
 #include "support/test_support.h"
 
 #include <QElapsedTimer>
+#include <QHash>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace caliora;
@@ -221,6 +223,115 @@ private slots:
         f.session->rollback(); // PostgreSQL would make the rename wait for the read's transaction
         f.database.exec(QStringLiteral("ALTER TABLE notes RENAME TO notes_away"));
         QVERIFY(listed().first().startsWith(QStringLiteral("error: ")));
+    }
+
+    // Another program's commits, each followed by the list held to the database's own query,
+    // note for note and value for value. On SQLite a commit that changed a few notes reads
+    // only those again: every other note is the very one listed before.
+    void another_program_changes_notes_data()
+    {
+        QTest::addColumn<QString>("sqlite");
+        QTest::addColumn<QString>("postgres"); // empty: the same statement
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<qint64>("changed"); // the note the statement rewrites, if one
+
+        const auto row = [](const char *name, const char *sqlite, const char *postgres, bool kept,
+                            qint64 changed = 0) {
+            QTest::newRow(name) << QString::fromUtf8(sqlite) << QString::fromUtf8(postgres) << kept << changed;
+        };
+        row("newest note's title", "UPDATE notes SET title = title || ' ' WHERE id = 70", "", true);
+        row("oldest note's content", "UPDATE notes SET content = 'changed' WHERE id = 1", "", true);
+        row("a note changed to be the newest",
+            "UPDATE notes SET updated_at = '2021-01-01 00:00:00.000000' WHERE id = 30", "", true);
+        row("a note changed to be the oldest",
+            "UPDATE notes SET updated_at = '2019-01-01 00:00:00.000000' WHERE id = 45", "", true);
+        row("a note added", "INSERT INTO notes (title, content, created_at, updated_at) "
+            "VALUES ('Added', 'x', '2020-01-01 10:00:00.000000', '2020-01-02 11:00:00.000000')", "", true);
+        row("a note added before the first", "INSERT INTO notes (id, title, content, created_at, updated_at) "
+            "VALUES (0, 'Zero', NULL, '2020-01-01 10:00:00.000000', '2020-01-02 12:00:00.000000')", "", true);
+        row("notes deleted at both ends and between", "DELETE FROM notes WHERE id IN (1, 35, 70)", "", true);
+        row("every note deleted", "DELETE FROM notes", "", true);
+        row("a title to a blob of its bytes", "UPDATE notes SET title = CAST(title AS BLOB) WHERE id = 5",
+            "UPDATE notes SET title = title WHERE id = 5", true, 5);
+        row("more notes changed than are read one by one", "UPDATE notes SET content = content || '!'", "", false);
+        row("two notes changed at the same time",
+            "UPDATE notes SET updated_at = (SELECT updated_at FROM notes WHERE id = 12) WHERE id = 50", "", false);
+        row("a change time stored as a number", "UPDATE notes SET updated_at = 20300101 WHERE id = 20",
+            "UPDATE notes SET updated_at = NULL WHERE id = 20", false);
+        row("a change time missing", "UPDATE notes SET updated_at = NULL WHERE id = 21", "", false);
+    }
+
+    void another_program_changes_notes()
+    {
+        QFETCH_GLOBAL(Dialect, dialect);
+        QFETCH(QString, sqlite);
+        QFETCH(QString, postgres);
+        QFETCH(bool, kept);
+        QFETCH(qint64, changed);
+        Fixture f(dialect);
+        QList<QVariantMap> rows;
+        for (int i = 1; i <= 70; ++i) {
+            // Change times out of the ids' order, so that the list's order is not the table's.
+            const int minute = (i * 37) % 71;
+            rows.append({{QStringLiteral("title"), QStringLiteral("Note %1").arg(i)},
+                         {QStringLiteral("content"), i % 9 == 0 ? QVariant() : QVariant(QStringLiteral("text %1").arg(i))},
+                         {QStringLiteral("created_at"), QVariant::fromValue(at(1))},
+                         {QStringLiteral("updated_at"),
+                          QVariant::fromValue(UtcDateTime::fromParts(2020, 1, 2, 10, minute, 15, i))}});
+        }
+        f.session->insert_rows(Note::table(), rows, 100);
+        f.session->commit();
+
+        const auto described = [](const QList<Note> &notes) {
+            QStringList lines;
+            for (const Note &note : notes) {
+                lines << QStringLiteral("%1|%2|%3|%4|%5")
+                             .arg(note.id.value_or(-1))
+                             .arg(note.title, note.content.isNull() ? QStringLiteral("<null>") : note.content,
+                                  note.created_at ? note.created_at->toStorageText() : QStringLiteral("<none>"),
+                                  note.updated_at ? note.updated_at->toStorageText() : QStringLiteral("<none>"));
+            }
+            return lines;
+        };
+        const auto queried = [&] {
+            db::Engine engine(f.database.target());
+            db::Session reader(engine);
+            return reader.all<Note>({{QStringLiteral("updated_at"), true}});
+        };
+        const auto listed = [&] {
+            const auto notes = f.store->list();
+            if (!notes.ok())
+                qFatal("%s", qPrintable(notes.error()));
+            return *notes;
+        };
+        // A commit to another table first: the list then holds the notes as stored.
+        listed();
+        f.change_elsewhere([](db::Session &other) {
+            db::Drug drug;
+            drug.name = QStringLiteral("Warfarin");
+            other.add(drug);
+        });
+        const QList<Note> before = listed();
+        QCOMPARE(described(before), described(queried()));
+
+        f.change_elsewhere([&](db::Session &other) {
+            other.execute(dialect == Dialect::PostgreSQL && !postgres.isEmpty() ? postgres : sqlite, {}, true);
+        });
+        const QList<Note> after = listed();
+        QCOMPARE(described(after), described(queried()));
+        QCOMPARE(described(*f.store->list(QStringLiteral("note 1"))),
+                 described(queried()).filter(QRegularExpression(QStringLiteral("^\\d+\\|Note 1"))));
+
+        if (dialect != Dialect::SQLite || !kept)
+            return;
+        QHash<qint64, Note> earlier;
+        for (const Note &note : before)
+            earlier.insert(*note.id, note);
+        for (const Note &note : after) {
+            const auto was = earlier.constFind(*note.id);
+            if (was != earlier.constEnd() && *note.id != changed && described({*was}) == described({note}))
+                QVERIFY2(note.title.constData() == was->title.constData(), qPrintable(note.title));
+        }
     }
 
     void add_and_update()

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -128,6 +129,10 @@ void append_stored_value(std::string &out, sqlite3_stmt *statement, int column)
     }
     }
 }
+
+static_assert(StoredValue::Integer == SQLITE_INTEGER && StoredValue::Float == SQLITE_FLOAT
+              && StoredValue::Text == SQLITE_TEXT && StoredValue::Blob == SQLITE_BLOB
+              && StoredValue::Null == SQLITE_NULL);
 
 QString sqlite_error(sqlite3 *handle)
 {
@@ -481,7 +486,7 @@ void Session::scan_rows(const Table &table, const QList<int> &positions, const Q
 }
 
 void Session::scan_stored_rows(const Table &table, const QList<int> &positions,
-                               const std::function<bool(const StoredRow &row)> &take)
+                               const std::function<bool(const StoredRow &row)> &take, std::string *append_to)
 {
     Q_ASSERT(dialect() == Dialect::SQLite);
     QStringList columns;
@@ -493,14 +498,39 @@ void Session::scan_stored_rows(const Table &table, const QList<int> &positions,
     const QString sql =
         QStringLiteral("SELECT %1 FROM %2 NOT INDEXED").arg(columns.join(QStringLiteral(", ")), table.name);
     const int rowid_column = int(positions.size());
-    std::string stored;
+    std::string scratch;
+    std::string &stored = append_to ? *append_to : scratch;
     each_sqlite_row(m_engine.connection(), sql, [&](sqlite3_stmt *statement) {
-        stored.clear(); // keeps its capacity
+        if (!append_to)
+            stored.clear(); // keeps its capacity
+        const std::size_t start = stored.size();
         for (int column = 0; column < rowid_column; ++column)
             append_stored_value(stored, statement, column);
-        const QByteArrayView bytes(stored.data(), qsizetype(stored.size()));
+        const QByteArrayView bytes(stored.data() + start, qsizetype(stored.size() - start));
         return take(StoredRow{sqlite3_column_int64(statement, rowid_column), bytes});
     });
+}
+
+StoredValue stored_value(QByteArrayView row, int index)
+{
+    // Walks the values as append_stored_value wrote them.
+    qsizetype at = 0;
+    for (int i = 0;; ++i) {
+        Q_ASSERT(at < row.size());
+        const auto type = StoredValue::Type(row[at++]);
+        qsizetype length = 0;
+        if (type == StoredValue::Integer || type == StoredValue::Float) {
+            length = 8;
+        } else if (type == StoredValue::Text || type == StoredValue::Blob) {
+            qint32 bytes = 0;
+            std::memcpy(&bytes, row.data() + at, sizeof bytes);
+            at += qsizetype(sizeof bytes);
+            length = bytes;
+        }
+        if (i == index)
+            return {type, row.sliced(at, length)};
+        at += length;
+    }
 }
 
 QString Session::lower_on_server(const QString &text)

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace caliora::db {
 
@@ -63,6 +64,18 @@ struct StoredRow
     qint64 rowid = 0;
     QByteArrayView bytes;
 };
+
+// One value of a row as stored: SQLite's storage class (its own codes) and its bytes (a
+// number's eight as held in memory, a text's in the database's encoding, a blob's as they
+// are; none for a null).
+struct StoredValue
+{
+    enum Type { Integer = 1, Float = 2, Text = 3, Blob = 4, Null = 5 };
+    Type type = Null;
+    QByteArrayView bytes;
+};
+// The value at `index` of the columns read into a StoredRow's bytes, in the order read.
+StoredValue stored_value(QByteArrayView row, int index);
 
 // No autocommit for writes: changes reach the database at commit(). The transaction begins
 // with the first write, on both databases; a read with no write pending runs on its own.
@@ -131,9 +144,11 @@ public:
                    const std::function<bool(const StoredRow &row)> &keep = {});
     // SQLite: every row of `table` as stored (StoredRow), its values of the columns at
     // `positions`, in the order of a table scan, until `take` returns false; nothing is
-    // converted. scan_rows() stores the columns that stored_columns() names.
+    // converted. With `append_to`, each row's bytes are appended there, where the row that
+    // `take` gets points, for a caller that keeps them all. scan_rows() stores the columns
+    // that stored_columns() names.
     void scan_stored_rows(const Table &table, const QList<int> &positions,
-                          const std::function<bool(const StoredRow &row)> &take);
+                          const std::function<bool(const StoredRow &row)> &take, std::string *append_to = nullptr);
     static QList<int> stored_columns(const Table &table, const QList<int> &positions, const QStringList &textColumns);
     // PostgreSQL's lower() of the text, by the database's character rules: how ILIKE
     // lower-cases the pattern it is given.

@@ -13,6 +13,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace caliora::stores {
 
@@ -46,6 +47,21 @@ public:
 private:
     template<class Outcome> Result<Outcome> rolled_back(const std::exception &error);
 
+    // The notes as stored (every column, nothing converted), in the order of a table scan,
+    // and where each sits in the list read with them.
+    struct StoredNotes
+    {
+        std::string bytes;                // the rows end to end
+        std::vector<qsizetype> starts{0}; // row i's bytes begin at starts[i], end at starts[i + 1]
+        std::vector<qint64> rowids;
+        std::vector<qsizetype> listed_at;
+
+        std::size_t size() const { return rowids.size(); }
+        QByteArrayView row(std::size_t i) const
+        {
+            return QByteArrayView(bytes.data() + starts[i], starts[i + 1] - starts[i]);
+        }
+    };
     // The notes as read under `stamp`, newest first, and their lower-cased titles and
     // contents, made at the first search rather than with every read.
     struct Snapshot
@@ -53,14 +69,22 @@ private:
         db::ChangeStamp stamp;
         QList<db::Note> notes;
         std::optional<FilterIndex> index;
-        // The notes as stored when they were read (stored_notes()), once a change of stamp
-        // has asked for them: while they are what is stored, `notes` still holds.
-        std::optional<std::string> stored;
+        // The notes as stored when they were read, once a change of stamp has asked for
+        // them: a note stored as it was is the note read then.
+        std::optional<StoredNotes> stored;
     };
-    // Every note as stored, rowid by rowid, with nothing converted: what another program's
-    // commit must change for the list to change.
-    std::string stored_notes();
+    StoredNotes stored_notes();
+    // Makes the snapshot the notes of `fresh`, read under `stamp`, from the notes it holds
+    // and those few that changed, read one by one, ordered as the list query orders them.
+    // False, with the snapshot as it was, where that cannot be exact (many changed, a change
+    // time not stored as text, two equal change times, a commit while reading).
+    bool patch_snapshot(const db::ChangeStamp &stamp, StoredNotes &fresh);
+    // Where each of `stored`'s rows sits in `notes`; false when a row is not there.
+    static bool place_stored(StoredNotes &stored, const QList<db::Note> &notes);
     std::optional<Snapshot> m_snapshot;
+    // The bytes of the last StoredNotes given up, whose memory the next scan fills: fresh
+    // memory for a copy of every note would cost more in page faults than the copy.
+    std::string m_spare_bytes;
 };
 
 } // namespace caliora::stores
