@@ -110,6 +110,47 @@ private slots:
         QVERIFY(matched > 10000); // the texts and needles are dense enough to match often
     }
 
+    // A row's text replaced in place reads, and matches, as if the texts had been appended
+    // in their new form: longer, shorter, missing, back from missing, cut at a NUL, at the
+    // first and the last row.
+    void replaced_rows_as_if_appended()
+    {
+        std::mt19937 random(23);
+        QStringList texts;
+        stores::FoldedTexts folded;
+        for (int i = 0; i < 300; ++i) {
+            texts << (i % 11 == 4 ? QString() : random_text(random, 12));
+            folded.append(texts.last());
+        }
+        const QString with_nul = QStringLiteral("An") + QChar(u'\0') + QStringLiteral("emia");
+        const QList<std::pair<qsizetype, QString>> replacements{
+            {0, QStringLiteral("A much longer first text, anemia")}, {1, QStringLiteral("")},
+            {4, QStringLiteral("was missing")}, {5, QString()}, {150, QStringLiteral("x")},
+            {151, with_nul}, {15, random_text(random, 40)}, {299, QStringLiteral("LAST ANEMIA")},
+            {0, QStringLiteral("a")}};
+        for (const auto &[row, text] : replacements) {
+            texts[row] = text;
+            folded.replace(row, text);
+        }
+        stores::FoldedTexts appended;
+        for (const QString &text : std::as_const(texts))
+            appended.append(text);
+        QCOMPARE(folded.size(), appended.size());
+        QCOMPARE(folded.characters(), appended.characters());
+        for (qsizetype row = 0; row < texts.size(); ++row) {
+            QCOMPARE(folded.present(row), appended.present(row));
+            QCOMPARE(folded.text(row).toString(), appended.text(row).toString());
+        }
+        for (const char *needle : {"a", "an", "emia", "x", "ä", "%", "_"}) {
+            const auto pattern = stores::LikePattern::contains(QString::fromUtf8(needle));
+            QVERIFY(pattern);
+            std::vector<char> got(std::size_t(texts.size()), 0), expected(got);
+            pattern->mark(folded, got);
+            pattern->mark(appended, expected);
+            QVERIFY2(got == expected, needle);
+        }
+    }
+
     // Patterns tied to the text's beginning, end or both (the quick search's ranking: equal,
     // beginning with), one text at a time, against SQLite's `v LIKE pattern`.
     void whole_patterns_as_sqlite()

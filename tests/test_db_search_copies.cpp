@@ -426,6 +426,11 @@ private slots:
         add("two changes far apart",
             {"UPDATE icd10_codes SET description = 'First' WHERE id = (SELECT min(id) FROM icd10_codes)",
              "UPDATE icd10_codes SET description = 'Last anemia' WHERE id = (SELECT max(id) FROM icd10_codes)"});
+        add("a description emptied",
+            {"UPDATE icd10_codes SET description = '' WHERE id = (SELECT min(id) + 3 FROM icd10_codes)"});
+        add("a row changed to match the last search",
+            {"UPDATE icd10_codes SET description = 'Code 12345' WHERE id = (SELECT min(id) + 5 FROM icd10_codes)"});
+        add("every row changed", {"UPDATE icd10_codes SET description = description || ' changed'"});
         add("a column no search reads", {"UPDATE icd10_codes SET level = level + 1"}, true);
         add("nothing but the same values", {"UPDATE icd10_codes SET code = code"}, true);
         add("another table only",
@@ -465,6 +470,8 @@ private slots:
         check("before");
         const auto before = store.search(HealthDomain::Icd10Codes, QStringLiteral("%"), fields);
         QVERIFY(before.ok() && before->size() >= 5);
+        const QStringList described_before = describe(*before);
+        QVERIFY(store.search(HealthDomain::Icd10Codes, QStringLiteral("1234"), fields).ok());
 
         db::Engine other_engine(database.target());
         QSqlQuery other(other_engine.connection());
@@ -475,7 +482,13 @@ private slots:
             QVERIFY2(other.exec(statement), qPrintable(other.lastError().text()));
         }
         QVERIFY(other_engine.connection().commit());
+        // First a search that continues the last one, whose answer the commit may have
+        // changed; then the rest. An answer given before the commit still holds what it held.
+        const auto continued = store.search(HealthDomain::Icd10Codes, QStringLiteral("12345"), fields);
+        QVERIFY(continued.ok());
+        QCOMPARE(describe(*continued), describe(query_rows(session, HealthDomain::Icd10Codes, QStringLiteral("12345"), fields)));
         check("after");
+        QCOMPARE(describe(*before), described_before);
 
         // On SQLite a table read again as it was stored keeps its copy, answers and all; any
         // other is copied again.
@@ -485,6 +498,40 @@ private slots:
             QCOMPARE(after->same_source(*before), kept);
         if (kept)
             QCOMPARE(describe(*after), describe(*before));
+    }
+
+    // A row another program changes and then changes back: the copy follows both commits,
+    // also when the second brings back exactly what the first replaced.
+    void a_row_changed_and_changed_back()
+    {
+        QFETCH_GLOBAL(Dialect, dialect);
+        test::TestDatabase database(dialect);
+        database.create_tables();
+        db::Session session(database.engine());
+        add_fixture(session);
+        ReferenceStore store(session);
+        const QStringList fields = shown_fields(HealthDomain::Icd10Codes);
+        const auto same_as_query = [&](const QString &text) {
+            const auto rows = store.search(HealthDomain::Icd10Codes, text, fields);
+            QVERIFY2(rows.ok(), qPrintable(rows.error()));
+            QCOMPARE(describe(*rows), describe(query_rows(session, HealthDomain::Icd10Codes, text, fields)));
+        };
+        const auto commit_elsewhere = [&](const QString &sql) {
+            db::Engine engine(database.target());
+            db::Session other(engine);
+            other.execute(sql, {}, true);
+            other.commit();
+        };
+        same_as_query(QStringLiteral("hoch"));
+        commit_elsewhere(QStringLiteral("UPDATE icd10_codes SET description = description || ' changed' "
+                                        "WHERE id = (SELECT min(id) FROM icd10_codes)"));
+        same_as_query(QStringLiteral("hoch"));
+        same_as_query(QStringLiteral("changed"));
+        commit_elsewhere(QStringLiteral("UPDATE icd10_codes SET description = "
+                                        "substr(description, 1, length(description) - 8) "
+                                        "WHERE id = (SELECT min(id) FROM icd10_codes)"));
+        same_as_query(QStringLiteral("hoch"));
+        same_as_query(QStringLiteral("changed"));
     }
 
     // A note saved through the session reads no copy of a reference table again; a write of

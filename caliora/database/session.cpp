@@ -434,9 +434,7 @@ QList<int> Session::stored_columns(const Table &table, const QList<int> &positio
     return columns;
 }
 
-void Session::scan_rows(const Table &table, const QList<int> &positions, const QStringList &textColumns,
-                        const std::function<void(QVariantList &&values, QStringList &&texts)> &take,
-                        const std::function<bool(const StoredRow &row)> &keep)
+QString Session::scanSql(const Table &table, const QStringList &textColumns) const
 {
     const bool postgres = dialect() == Dialect::PostgreSQL;
     QString sql = QStringLiteral("SELECT ") + selectList(table);
@@ -450,8 +448,15 @@ void Session::scan_rows(const Table &table, const QList<int> &positions, const Q
         sql += QStringLiteral(", %1.ctid").arg(table.name);
     else
         sql += QStringLiteral(", %1.rowid").arg(table.name);
-    sql += QStringLiteral(" FROM ") + table.name;
-    if (!postgres) {
+    return sql + QStringLiteral(" FROM ") + table.name;
+}
+
+void Session::scan_rows(const Table &table, const QList<int> &positions, const QStringList &textColumns,
+                        const std::function<void(QVariantList &&values, QStringList &&texts)> &take,
+                        const std::function<bool(const StoredRow &row)> &keep)
+{
+    const QString sql = scanSql(table, textColumns);
+    if (dialect() == Dialect::SQLite) {
         scan_sqlite_rows(sql, table, positions, textColumns, take, keep);
         return;
     }
@@ -483,6 +488,25 @@ void Session::scan_rows(const Table &table, const QList<int> &positions, const Q
         for (auto &[values, texts] : held)
             take(std::move(values), std::move(texts));
     }
+}
+
+void Session::scan_rows_with_rowids(const Table &table, const QList<int> &positions,
+                                    const QStringList &textColumns, const QList<qint64> &rowids,
+                                    const std::function<void(QVariantList &&values, QStringList &&texts)> &take,
+                                    const std::function<bool(const StoredRow &row)> &keep)
+{
+    Q_ASSERT(dialect() == Dialect::SQLite);
+    if (rowids.isEmpty())
+        return;
+    // Numbers the program holds, not outside text: written into the statement, which
+    // the scan's own reading runs unbound.
+    QStringList listed;
+    listed.reserve(rowids.size());
+    for (const qint64 rowid : rowids)
+        listed << QString::number(rowid);
+    const QString sql = scanSql(table, textColumns)
+        + QStringLiteral(" WHERE %1.rowid IN (%2)").arg(table.name, listed.join(QLatin1Char(',')));
+    scan_sqlite_rows(sql, table, positions, textColumns, take, keep);
 }
 
 void Session::scan_stored_rows(const Table &table, const QList<int> &positions,

@@ -142,6 +142,12 @@ public:
     void scan_rows(const Table &table, const QList<int> &positions, const QStringList &textColumns,
                    const std::function<void(QVariantList &&values, QStringList &&texts)> &take,
                    const std::function<bool(const StoredRow &row)> &keep = {});
+    // SQLite: the rows of `table` with these rowids (in no set order), read as scan_rows()
+    // reads them, `keep` first: for a caller that holds the others.
+    void scan_rows_with_rowids(const Table &table, const QList<int> &positions, const QStringList &textColumns,
+                               const QList<qint64> &rowids,
+                               const std::function<void(QVariantList &&values, QStringList &&texts)> &take,
+                               const std::function<bool(const StoredRow &row)> &keep);
     // SQLite: every row of `table` as stored (StoredRow), its values of the columns at
     // `positions`, in the order of a table scan, until `take` returns false; nothing is
     // converted. With `append_to`, each row's bytes are appended there, where the row that
@@ -213,6 +219,8 @@ private:
     }
     static QVariantMap rowMap(const Table &table, const QVariantList &row);
     QString selectList(const Table &table) const;
+    // The statement of scan_rows(): every column, the searched texts, the row's place.
+    QString scanSql(const Table &table, const QStringList &textColumns) const;
     static QVariant readValue(const Column &column, const QVariant &raw);
     QVariantList readValues(const Table &table, const QSqlQuery &query) const;
     // Runs the SELECT of whole rows and hands each row, as values by column position, to `take`.

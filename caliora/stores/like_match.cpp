@@ -104,6 +104,20 @@ void FoldedTexts::append(const QString &text)
     m_starts.append(m_chars.size());
 }
 
+void FoldedTexts::replace(qsizetype row, const QString &text)
+{
+    FoldedTexts one;
+    one.append(text);
+    const qsizetype start = m_starts[row];
+    const qsizetype delta = one.m_chars.size() - (m_starts[row + 1] - start);
+    m_chars.replace(start, m_starts[row + 1] - start, one.m_chars);
+    if (delta != 0) {
+        for (qsizetype later = row + 1; later < m_starts.size(); ++later)
+            m_starts[later] += delta;
+    }
+    m_present[std::size_t(row)] = one.m_present.front();
+}
+
 void FoldedTexts::append_row(const FoldedTexts &other, qsizetype row)
 {
     const bool present = other.present(row);

@@ -29,6 +29,9 @@ public:
     void append(const QString &text);
     // Adds row `row` of `other` as the next row, already folded.
     void append_row(const FoldedTexts &other, qsizetype row);
+    // Row `row`'s text becomes `text`, as append() would have added it; the rows after it
+    // move, in place.
+    void replace(qsizetype row, const QString &text);
     qsizetype size() const { return m_present.size(); }
     qsizetype characters() const { return m_chars.size(); }
     bool present(qsizetype row) const { return m_present[std::size_t(row)]; }

@@ -19,6 +19,67 @@ template <class T> bool contains_all(const QList<T> &held, const QList<T> &wante
     return std::all_of(wanted.begin(), wanted.end(), [&](const T &item) { return held.contains(item); });
 }
 
+// Reads the rows of `copy` at `rows`, whose bytes as stored are now `bytes` (row i's from
+// starts[i] to starts[i + 1]), and puts them in place of the ones it holds, with their texts
+// and stored bytes; the searches and orders made from the old rows go. False, with `copy`
+// as it was, when a row no longer reads as those bytes (another commit came in between).
+// The copy's rows, when an answer still holds them, are copied first (QList), so that
+// answer keeps the rows it was drawn from.
+bool patch_rows(db::Session &session, TableCopy &copy, const db::Table &table, const QList<qsizetype> &rows,
+                const std::string &bytes, const QList<qsizetype> &starts)
+{
+    const auto new_bytes = [&](qsizetype i) {
+        return QByteArrayView(bytes.data() + starts[i], starts[i + 1] - starts[i]);
+    };
+    QList<qint64> rowids;
+    for (const qsizetype row : rows)
+        rowids << copy.rowids[row];
+    struct Read
+    {
+        QVariantList values;
+        QStringList texts;
+    };
+    QList<std::optional<Read>> read(rows.size());
+    qsizetype current = -1;
+    bool as_compared = true;
+    session.scan_rows_with_rowids(
+        table, copy.columns, copy.searched, rowids,
+        [&](QVariantList &&values, QStringList &&texts) {
+            read[current] = Read{std::move(values), std::move(texts)};
+        },
+        [&](const db::StoredRow &stored) {
+            current = rowids.indexOf(stored.rowid);
+            if (current < 0 || new_bytes(current) != stored.bytes)
+                as_compared = false;
+            return false;
+        });
+    if (!as_compared || std::any_of(read.begin(), read.end(), [](const auto &one) { return !one; }))
+        return false;
+
+    const int id_slot = int(copy.columns.indexOf(table.index_of(QStringLiteral("id"))));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const qsizetype row = rows[i];
+        Read &one = *read[i];
+        ReferenceRow &target = copy.rows[row];
+        target.id = id_slot >= 0 ? one.values[id_slot].toLongLong() : 0;
+        target.values = std::move(one.values);
+        for (std::size_t t = 0; t < copy.texts.size(); ++t)
+            copy.texts[t].replace(row, one.texts[qsizetype(t)]);
+        const qsizetype start = copy.stored_starts[row];
+        const qsizetype delta = new_bytes(i).size() - (copy.stored_starts[row + 1] - start);
+        copy.stored.replace(std::size_t(start), std::size_t(copy.stored_starts[row + 1] - start),
+                            new_bytes(i).data(), std::size_t(new_bytes(i).size()));
+        if (delta != 0) {
+            for (qsizetype later = row + 1; later < copy.stored_starts.size(); ++later)
+                copy.stored_starts[later] += delta;
+        }
+    }
+    copy.last_searches.clear();
+    copy.ordered.reset();
+    copy.records.reset();
+    return true;
+}
+
 } // namespace
 
 std::shared_ptr<TableCopies> TableCopies::of(const db::Session &session)
@@ -74,14 +135,38 @@ TableCopy &current_copy(db::Session &session, TableCopies &copies, const db::Tab
             && earlier->stored_row(row) == stored.bytes;
     };
     if (earlier) {
+        // The rows changed in place (same rowid, other bytes), while they are few and no row
+        // came or went.
+        constexpr qsizetype kMostPatched = 8;
+        QList<qsizetype> changed;
+        std::string changed_bytes;
+        QList<qsizetype> changed_starts{0};
         qsizetype row = 0;
-        bool unchanged = true;
+        bool in_place = true;
         session.scan_stored_rows(table, db::Session::stored_columns(table, copy.columns, copy.searched),
                                  [&](const db::StoredRow &stored) {
-                                     unchanged = same_row(row++, stored);
-                                     return unchanged;
+                                     if (row >= earlier->rows.size() || earlier->rowids[row] != stored.rowid) {
+                                         in_place = false;
+                                         return false;
+                                     }
+                                     if (earlier->stored_row(row) != stored.bytes) {
+                                         if (changed.size() == kMostPatched) {
+                                             in_place = false;
+                                             return false;
+                                         }
+                                         changed.append(row);
+                                         changed_bytes.append(stored.bytes.data(), std::size_t(stored.bytes.size()));
+                                         changed_starts.append(qsizetype(changed_bytes.size()));
+                                     }
+                                     ++row;
+                                     return true;
                                  });
-        if (unchanged && row == earlier->rows.size()) {
+        if (in_place && row == earlier->rows.size()) {
+            if (!changed.isEmpty()
+                && !patch_rows(session, *slot, table, changed, changed_bytes, changed_starts))
+                in_place = false;
+        }
+        if (in_place && row == earlier->rows.size()) {
             ++copies.reads;
             slot->stamp = stamp;
             return *slot;
