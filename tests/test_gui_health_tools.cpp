@@ -590,6 +590,50 @@ private slots:
         QVERIFY(!detail_output.err().isEmpty());
     }
 
+    // Another program's commit turns a shown row into one that cannot be formatted, and
+    // back: the next search checks that row again rather than trusting what it knew of it.
+    void row_changed_elsewhere_is_checked_again()
+    {
+        QFETCH_GLOBAL(Dialect, dialect);
+        caliora::test::TestDatabase database(dialect);
+        database.create_tables();
+        db::Session session(database.engine());
+        add_fixture(session);
+        db::Disease disease;
+        disease.name = QStringLiteral("Brucellosis");
+        disease.symptoms = QStringLiteral("['Fever']");
+        session.add(disease);
+        session.commit();
+        HealthToolsPage page(session);
+        const auto set_symptoms_elsewhere = [&](const QString &symptoms) {
+            db::Engine engine(database.target());
+            db::Session other(engine);
+            other.execute(QStringLiteral("UPDATE diseases SET symptoms = ? WHERE id = ?"), {symptoms, *disease.id}, true);
+            other.commit();
+        };
+        const auto search = [&](const QString &text) {
+            page.search_input->setText(QString());
+            page.search_input->setText(text);
+        };
+
+        search(QStringLiteral("bru"));
+        QCOMPARE(cell_text(page.disease_table, 0, 1), QStringLiteral("Fever"));
+
+        set_symptoms_elsewhere(QStringLiteral("[{['a']: 1}]"));
+        {
+            caliora::test::CapturedOutput output;
+            search(QStringLiteral("bru"));
+            QVERIFY(!output.err().isEmpty());
+            QCOMPARE(cell_text(page.disease_table, 0, 0), QStringLiteral("Brucellosis"));
+            QCOMPARE(cell_text(page.disease_table, 0, 1), QStringLiteral("<no cell>"));
+        }
+        set_symptoms_elsewhere(QStringLiteral("['Chills']"));
+        caliora::test::CapturedOutput output;
+        search(QStringLiteral("bru"));
+        QCOMPARE(output.err(), QString());
+        QCOMPARE(cell_text(page.disease_table, 0, 1), QStringLiteral("Chills"));
+    }
+
     void dialog_layout()
     {
         CALIORA_NEEDS_NO_DATABASE();

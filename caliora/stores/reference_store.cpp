@@ -103,6 +103,8 @@ Result<ReferenceRows> ReferenceStore::search(HealthDomain domain, const QString 
         if (pattern) {
             TableCopy &copy = current_copy(m_session, *m_copies, table, positions + QList<int>{id}, domain_search.searched);
             result.m_rows = copy.rows;
+            result.m_history = copy.history;
+            result.m_version = copy.history->replaced.size();
             result.m_shown = matching_rows(copy, domain_search.searched, needle, *pattern);
             for (const int position : positions)
                 result.m_slots << int(copy.columns.indexOf(position));

@@ -40,6 +40,14 @@ struct ReferenceRow
     QVariantList values;
 };
 
+// The history of one copy's rows (TableCopy): the rows each change in place replaced, in
+// order, shared by every answer drawn from the copy, so that what a caller derived from an
+// earlier answer's rows can be kept for the rows that stayed.
+struct RowsHistory
+{
+    QList<QList<qsizetype>> replaced; // [version] = the rows replaced in going to version + 1
+};
+
 // The rows of one search, in the order the query gives them: positions in the store's copy
 // of the table, so a large answer copies no rows. Cheap to copy; it keeps the rows it
 // refers to while it lives.
@@ -66,12 +74,27 @@ public:
     {
         return m_rows.constData() == other.m_rows.constData() && m_slots == other.m_slots;
     }
+    // When `earlier` was drawn from an earlier version of the same copy, with the same
+    // fields, the source rows that were replaced since (any row not named holds the same
+    // values at the same source row); none otherwise.
+    std::optional<QList<qsizetype>> replaced_since(const ReferenceRows &earlier) const
+    {
+        if (!m_history || m_history != earlier.m_history || m_slots != earlier.m_slots
+            || earlier.m_version > m_version || earlier.source_size() != source_size())
+            return std::nullopt;
+        QList<qsizetype> rows;
+        for (qsizetype version = earlier.m_version; version < m_version; ++version)
+            rows += m_history->replaced[version];
+        return rows;
+    }
 
 private:
     friend class ReferenceStore;
     QList<ReferenceRow> m_rows;
     QList<qsizetype> m_shown;
     QList<int> m_slots;
+    std::shared_ptr<const RowsHistory> m_history; // none for rows read for this answer alone
+    qsizetype m_version = 0;
 };
 
 struct TableCopies;

@@ -74,6 +74,7 @@ bool patch_rows(db::Session &session, TableCopy &copy, const db::Table &table, c
                 copy.stored_starts[later] += delta;
         }
     }
+    copy.history->replaced.append(rows);
     copy.last_searches.clear();
     copy.ordered.reset();
     copy.records.reset();

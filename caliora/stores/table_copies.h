@@ -32,6 +32,8 @@ struct TableCopy
     QStringList searched;     // the columns whose texts `texts` holds, in this order
     QList<ReferenceRow> rows; // in the order of the table scan: SQLite's rowid order, the ids'
     std::vector<FoldedTexts> texts;
+    // The rows replaced in place since the copy was read (a new copy starts a new history).
+    std::shared_ptr<RowsHistory> history = std::make_shared<RowsHistory>();
     // SQLite: each row as stored (db::StoredRow), end to end, and its rowid, so that reading
     // the table again after another program's commit converts only the rows that changed,
     // and keeps the copy whole when none did.

@@ -145,10 +145,17 @@ public:
 private:
     void use_source(const stores::ReferenceRows &rows)
     {
-        if (!rows.same_source(m_source)) {
-            m_source = rows;
+        if (rows.same_source(m_source))
+            return;
+        // Rows another program's commit replaced in the copy are checked again; the others
+        // hold the values they were checked with.
+        if (const auto replaced = rows.replaced_since(m_source)) {
+            for (const qsizetype row : *replaced)
+                m_known[std::size_t(row)] = Unknown;
+        } else {
             m_known.assign(std::size_t(rows.source_size()), Unknown);
         }
+        m_source = rows;
     }
 
     bool risky(const stores::ReferenceRows &rows, qsizetype row)
