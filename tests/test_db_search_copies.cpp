@@ -344,10 +344,16 @@ private slots:
         other.commit();
         QCOMPARE(names(QStringLiteral("warfarin")), QStringList());
         QCOMPARE(names(QStringLiteral("coumadin")), QStringList{"Coumadin"});
+        // And back to exactly what it was two commits ago.
+        warfarin.name = QStringLiteral("Warfarin");
+        other.update(warfarin);
+        other.commit();
+        QCOMPARE(names(QStringLiteral("coumadin")), QStringList());
+        QCOMPARE(names(QStringLiteral("warfarin")), QStringList{"Warfarin"});
 
         other.remove(warfarin);
         other.commit();
-        QCOMPARE(names(QStringLiteral("coumadin")), QStringList());
+        QCOMPARE(names(QStringLiteral("warfarin")), QStringList());
 
         // The normal values, in their order.
         const auto analytes = [&](const QString &text) {
@@ -498,40 +504,6 @@ private slots:
             QCOMPARE(after->same_source(*before), kept);
         if (kept)
             QCOMPARE(describe(*after), describe(*before));
-    }
-
-    // A row another program changes and then changes back: the copy follows both commits,
-    // also when the second brings back exactly what the first replaced.
-    void a_row_changed_and_changed_back()
-    {
-        QFETCH_GLOBAL(Dialect, dialect);
-        test::TestDatabase database(dialect);
-        database.create_tables();
-        db::Session session(database.engine());
-        add_fixture(session);
-        ReferenceStore store(session);
-        const QStringList fields = shown_fields(HealthDomain::Icd10Codes);
-        const auto same_as_query = [&](const QString &text) {
-            const auto rows = store.search(HealthDomain::Icd10Codes, text, fields);
-            QVERIFY2(rows.ok(), qPrintable(rows.error()));
-            QCOMPARE(describe(*rows), describe(query_rows(session, HealthDomain::Icd10Codes, text, fields)));
-        };
-        const auto commit_elsewhere = [&](const QString &sql) {
-            db::Engine engine(database.target());
-            db::Session other(engine);
-            other.execute(sql, {}, true);
-            other.commit();
-        };
-        same_as_query(QStringLiteral("hoch"));
-        commit_elsewhere(QStringLiteral("UPDATE icd10_codes SET description = description || ' changed' "
-                                        "WHERE id = (SELECT min(id) FROM icd10_codes)"));
-        same_as_query(QStringLiteral("hoch"));
-        same_as_query(QStringLiteral("changed"));
-        commit_elsewhere(QStringLiteral("UPDATE icd10_codes SET description = "
-                                        "substr(description, 1, length(description) - 8) "
-                                        "WHERE id = (SELECT min(id) FROM icd10_codes)"));
-        same_as_query(QStringLiteral("hoch"));
-        same_as_query(QStringLiteral("changed"));
     }
 
     // A note saved through the session reads no copy of a reference table again; a write of
