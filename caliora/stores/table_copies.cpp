@@ -45,7 +45,8 @@ bool patch_rows(db::Session &session, TableCopy &copy, const db::Table &table, c
     session.scan_rows_with_rowids(
         table, copy.columns, copy.searched, rowids,
         [&](QVariantList &&values, QStringList &&texts) {
-            read[current] = Read{std::move(values), std::move(texts)};
+            if (current >= 0)
+                read[current] = Read{std::move(values), std::move(texts)};
         },
         [&](const db::StoredRow &stored) {
             current = rowids.indexOf(stored.rowid);
