@@ -510,7 +510,7 @@ void Session::scan_rows_with_rowids(const Table &table, const QList<int> &positi
 }
 
 void Session::scan_stored_rows(const Table &table, const QList<int> &positions,
-                               const std::function<bool(const StoredRow &row)> &take, std::string *append_to)
+                               const std::function<bool(const StoredRow &row)> &take, StoredRows *keep_in)
 {
     Q_ASSERT(dialect() == Dialect::SQLite);
     QStringList columns;
@@ -522,17 +522,47 @@ void Session::scan_stored_rows(const Table &table, const QList<int> &positions,
     const QString sql =
         QStringLiteral("SELECT %1 FROM %2 NOT INDEXED").arg(columns.join(QStringLiteral(", ")), table.name);
     const int rowid_column = int(positions.size());
+    // Kept rows are written straight into the caller's buffer: one copy of each row, not two.
     std::string scratch;
-    std::string &stored = append_to ? *append_to : scratch;
+    std::string &stored = keep_in ? keep_in->bytes : scratch;
     each_sqlite_row(m_engine.connection(), sql, [&](sqlite3_stmt *statement) {
-        if (!append_to)
+        if (!keep_in)
             stored.clear(); // keeps its capacity
         const std::size_t start = stored.size();
         for (int column = 0; column < rowid_column; ++column)
             append_stored_value(stored, statement, column);
-        const QByteArrayView bytes(stored.data() + start, qsizetype(stored.size() - start));
-        return take(StoredRow{sqlite3_column_int64(statement, rowid_column), bytes});
+        const qint64 rowid = sqlite3_column_int64(statement, rowid_column);
+        if (keep_in) {
+            keep_in->starts.push_back(qsizetype(stored.size()));
+            keep_in->rowids.push_back(rowid);
+        }
+        return take(StoredRow{rowid, QByteArrayView(stored.data() + start, qsizetype(stored.size() - start))});
     });
+}
+
+void StoredRows::append(const StoredRow &row)
+{
+    bytes.append(row.bytes.data(), std::size_t(row.bytes.size()));
+    starts.push_back(qsizetype(bytes.size()));
+    rowids.push_back(row.rowid);
+}
+
+void StoredRows::replace(std::size_t at, QByteArrayView row)
+{
+    const qsizetype delta = row.size() - (starts[at + 1] - starts[at]);
+    bytes.replace(std::size_t(starts[at]), std::size_t(starts[at + 1] - starts[at]), row.data(),
+                  std::size_t(row.size()));
+    if (delta != 0) {
+        for (std::size_t later = at + 1; later < starts.size(); ++later)
+            starts[later] += delta;
+    }
+}
+
+void StoredRows::reserve_like(const StoredRows &other)
+{
+    bytes.reserve(other.bytes.size());
+    starts.reserve(other.starts.size());
+    rowids.reserve(other.rowids.size());
 }
 
 StoredValue stored_value(QByteArrayView row, int index)

@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace caliora::db {
 
@@ -63,6 +64,23 @@ struct StoredRow
 {
     qint64 rowid = 0;
     QByteArrayView bytes;
+};
+
+// Rows as stored (StoredRow), end to end in one buffer in the order read, with their
+// rowids: what a caller keeps of a table to tell, at its next read, which rows changed.
+struct StoredRows
+{
+    std::string bytes;
+    std::vector<qsizetype> starts{0}; // row i's bytes run from starts[i] to starts[i + 1]
+    std::vector<qint64> rowids;
+
+    std::size_t size() const { return rowids.size(); }
+    QByteArrayView row(std::size_t i) const { return QByteArrayView(bytes.data() + starts[i], starts[i + 1] - starts[i]); }
+    void append(const StoredRow &row);
+    // Row i's bytes become `row`; the rows after it move, in place.
+    void replace(std::size_t i, QByteArrayView row);
+    // Room for as many rows and bytes as `other` holds.
+    void reserve_like(const StoredRows &other);
 };
 
 // One value of a row as stored: SQLite's storage class (its own codes) and its bytes (a
@@ -150,11 +168,11 @@ public:
                                const std::function<bool(const StoredRow &row)> &keep);
     // SQLite: every row of `table` as stored (StoredRow), its values of the columns at
     // `positions`, in the order of a table scan, until `take` returns false; nothing is
-    // converted. With `append_to`, each row's bytes are appended there, where the row that
-    // `take` gets points, for a caller that keeps them all. scan_rows() stores the columns
-    // that stored_columns() names.
+    // converted. With `keep_in`, each row is also added there (the row `take` gets is the
+    // one kept), for a caller that keeps them all. scan_rows() stores the columns that
+    // stored_columns() names.
     void scan_stored_rows(const Table &table, const QList<int> &positions,
-                          const std::function<bool(const StoredRow &row)> &take, std::string *append_to = nullptr);
+                          const std::function<bool(const StoredRow &row)> &take, StoredRows *keep_in = nullptr);
     static QList<int> stored_columns(const Table &table, const QList<int> &positions, const QStringList &textColumns);
     // PostgreSQL's lower() of the text, by the database's character rules: how ILIKE
     // lower-cases the pattern it is given.

@@ -77,19 +77,9 @@ NotesStore::StoredNotes NotesStore::stored_notes()
     StoredNotes all;
     all.bytes.swap(m_spare_bytes);
     all.bytes.clear();
-    if (m_snapshot && m_snapshot->stored) {
-        all.bytes.reserve(m_snapshot->stored->bytes.size());
-        all.starts.reserve(m_snapshot->stored->starts.size());
-        all.rowids.reserve(m_snapshot->stored->rowids.size());
-    }
-    m_session.scan_stored_rows(
-        table, every_column,
-        [&](const db::StoredRow &row) {
-            all.starts.push_back(qsizetype(all.bytes.size()));
-            all.rowids.push_back(row.rowid);
-            return true;
-        },
-        &all.bytes);
+    if (m_snapshot && m_snapshot->stored)
+        all.reserve_like(*m_snapshot->stored);
+    m_session.scan_stored_rows(table, every_column, [](const db::StoredRow &) { return true; }, &all);
     return all;
 }
 

@@ -49,18 +49,9 @@ private:
 
     // The notes as stored (every column, nothing converted), in the order of a table scan,
     // and where each sits in the list read with them.
-    struct StoredNotes
+    struct StoredNotes : db::StoredRows
     {
-        std::string bytes;                // the rows end to end
-        std::vector<qsizetype> starts{0}; // row i's bytes begin at starts[i], end at starts[i + 1]
-        std::vector<qint64> rowids;
         std::vector<qsizetype> listed_at;
-
-        std::size_t size() const { return rowids.size(); }
-        QByteArrayView row(std::size_t i) const
-        {
-            return QByteArrayView(bytes.data() + starts[i], starts[i + 1] - starts[i]);
-        }
     };
     // The notes as read under `stamp`, newest first, and their lower-cased titles and
     // contents, made at the first search rather than with every read.

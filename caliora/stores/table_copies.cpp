@@ -19,21 +19,16 @@ template <class T> bool contains_all(const QList<T> &held, const QList<T> &wante
     return std::all_of(wanted.begin(), wanted.end(), [&](const T &item) { return held.contains(item); });
 }
 
-// Reads the rows of `copy` at `rows`, whose bytes as stored are now `bytes` (row i's from
-// starts[i] to starts[i + 1]), and puts them in place of the ones it holds, with their texts
-// and stored bytes; the searches and orders made from the old rows go. False, with `copy`
-// as it was, when a row no longer reads as those bytes (another commit came in between).
-// The copy's rows, when an answer still holds them, are copied first (QList), so that
-// answer keeps the rows it was drawn from.
+// Reads the rows of `copy` at `rows` again, whose bytes as stored are now those of
+// `changed` (one row each, in order), and puts them in place of the ones it holds, with
+// their texts and stored bytes; the searches and orders made from the old rows go. False,
+// with `copy` as it was, when a row no longer reads as those bytes (another commit came in
+// between). The copy's rows, when an answer still holds them, are copied first (QList), so
+// that answer keeps the rows it was drawn from.
 bool patch_rows(db::Session &session, TableCopy &copy, const db::Table &table, const QList<qsizetype> &rows,
-                const std::string &bytes, const QList<qsizetype> &starts)
+                const db::StoredRows &changed)
 {
-    const auto new_bytes = [&](qsizetype i) {
-        return QByteArrayView(bytes.data() + starts[i], starts[i + 1] - starts[i]);
-    };
-    QList<qint64> rowids;
-    for (const qsizetype row : rows)
-        rowids << copy.rowids[row];
+    const QList<qint64> rowids(changed.rowids.begin(), changed.rowids.end());
     struct Read
     {
         QVariantList values;
@@ -50,7 +45,7 @@ bool patch_rows(db::Session &session, TableCopy &copy, const db::Table &table, c
         },
         [&](const db::StoredRow &stored) {
             current = rowids.indexOf(stored.rowid);
-            if (current < 0 || new_bytes(current) != stored.bytes)
+            if (current < 0 || changed.row(std::size_t(current)) != stored.bytes)
                 as_compared = false;
             return false;
         });
@@ -66,14 +61,7 @@ bool patch_rows(db::Session &session, TableCopy &copy, const db::Table &table, c
         target.values = std::move(one.values);
         for (std::size_t t = 0; t < copy.texts.size(); ++t)
             copy.texts[t].replace(row, one.texts[qsizetype(t)]);
-        const qsizetype start = copy.stored_starts[row];
-        const qsizetype delta = new_bytes(i).size() - (copy.stored_starts[row + 1] - start);
-        copy.stored.replace(std::size_t(start), std::size_t(copy.stored_starts[row + 1] - start),
-                            new_bytes(i).data(), std::size_t(new_bytes(i).size()));
-        if (delta != 0) {
-            for (qsizetype later = row + 1; later < copy.stored_starts.size(); ++later)
-                copy.stored_starts[later] += delta;
-        }
+        copy.stored.replace(std::size_t(row), changed.row(std::size_t(i)));
     }
     copy.history->replaced.append(rows);
     copy.last_searches.clear();
@@ -125,68 +113,60 @@ TableCopy &current_copy(db::Session &session, TableCopies &copies, const db::Tab
     }
 
     // The last copy, when it holds the same columns and its rows as stored (SQLite). Most
-    // commits leave a table as it was: its copied columns as stored, compared row by row up
-    // to the first difference, are a cheaper read than the scan below, and when they all
-    // match the last copy stays, with the answers and orders made from it. Otherwise the
-    // scan takes each row stored as it was from the last copy rather than converting it.
+    // commits leave a table as it was or change a few of its rows: its copied columns as
+    // stored, compared row by row, are a cheaper read than the scan below. When they all
+    // match, the last copy stays, with the answers and orders made from it; when a few rows
+    // differ and none came or went, only those are read again and put in place. Otherwise
+    // the scan takes each row stored as it was from the last copy rather than converting it.
     const bool comparable = slot && session.dialect() == db::Dialect::SQLite && slot->columns == copy.columns
-        && slot->searched == copy.searched && slot->rowids.size() == slot->rows.size();
+        && slot->searched == copy.searched && qsizetype(slot->stored.size()) == slot->rows.size();
     const TableCopy *earlier = comparable ? slot : nullptr;
     const auto same_row = [&](qsizetype row, const db::StoredRow &stored) {
-        return row < earlier->rows.size() && earlier->rowids[row] == stored.rowid
-            && earlier->stored_row(row) == stored.bytes;
+        return row < earlier->rows.size() && earlier->stored.rowids[std::size_t(row)] == stored.rowid
+            && earlier->stored.row(std::size_t(row)) == stored.bytes;
     };
     if (earlier) {
-        // The rows changed in place (same rowid, other bytes), while they are few and no row
-        // came or went.
         constexpr qsizetype kMostPatched = 8;
-        QList<qsizetype> changed;
-        std::string changed_bytes;
-        QList<qsizetype> changed_starts{0};
+        QList<qsizetype> changed_rows; // same rowid, other bytes
+        db::StoredRows changed;
         qsizetype row = 0;
         bool in_place = true;
         session.scan_stored_rows(table, db::Session::stored_columns(table, copy.columns, copy.searched),
                                  [&](const db::StoredRow &stored) {
-                                     if (row >= earlier->rows.size() || earlier->rowids[row] != stored.rowid) {
+                                     if (row >= earlier->rows.size()
+                                         || earlier->stored.rowids[std::size_t(row)] != stored.rowid) {
                                          in_place = false;
                                          return false;
                                      }
-                                     if (earlier->stored_row(row) != stored.bytes) {
-                                         if (changed.size() == kMostPatched) {
+                                     if (earlier->stored.row(std::size_t(row)) != stored.bytes) {
+                                         if (changed_rows.size() == kMostPatched) {
                                              in_place = false;
                                              return false;
                                          }
-                                         changed.append(row);
-                                         changed_bytes.append(stored.bytes.data(), std::size_t(stored.bytes.size()));
-                                         changed_starts.append(qsizetype(changed_bytes.size()));
+                                         changed_rows.append(row);
+                                         changed.append(stored);
                                      }
                                      ++row;
                                      return true;
                                  });
-        if (in_place && row == earlier->rows.size()) {
-            if (!changed.isEmpty()
-                && !patch_rows(session, *slot, table, changed, changed_bytes, changed_starts))
-                in_place = false;
-        }
-        if (in_place && row == earlier->rows.size()) {
+        if (in_place && row == earlier->rows.size()
+            && (changed_rows.isEmpty() || patch_rows(session, *slot, table, changed_rows, changed))) {
             ++copies.reads;
             slot->stamp = stamp;
             return *slot;
         }
         for (std::size_t i = 0; i < copy.texts.size(); ++i)
             copy.texts[i].reserve(earlier->rows.size(), earlier->texts[i].characters());
-        copy.stored.reserve(earlier->stored.size());
+        copy.stored.reserve_like(earlier->stored);
     }
     qsizetype next = 0; // the row of `earlier` to compare with next
     const auto keep = [&](const db::StoredRow &stored) {
-        copy.stored.append(stored.bytes.data(), std::size_t(stored.bytes.size()));
-        copy.stored_starts.append(copy.stored.size());
-        copy.rowids.append(stored.rowid);
+        copy.stored.append(stored);
         if (!earlier)
             return false;
         // Both scans come in rowid order, so the earlier row of the same rowid, if any, is at
         // or after the last one taken.
-        while (next < earlier->rows.size() && earlier->rowids[next] < stored.rowid)
+        while (next < earlier->rows.size() && earlier->stored.rowids[std::size_t(next)] < stored.rowid)
             ++next;
         if (!same_row(next, stored))
             return false;

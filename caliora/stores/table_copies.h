@@ -12,14 +12,12 @@
 #include "stores/like_match.h"
 #include "stores/reference_store.h"
 
-#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <map>
 #include <memory>
 #include <optional>
-#include <string>
 #include <vector>
 
 namespace caliora::stores {
@@ -37,9 +35,7 @@ struct TableCopy
     // SQLite: each row as stored (db::StoredRow), end to end, and its rowid, so that reading
     // the table again after another program's commit converts only the rows that changed,
     // and keeps the copy whole when none did.
-    std::string stored;
-    QList<qsizetype> stored_starts{0};
-    QList<qint64> rowids;
+    db::StoredRows stored;
     // The normal ranges only, made when first asked for: row positions in the order of the
     // normal values search, and the rows as records.
     std::optional<QList<qsizetype>> ordered;
@@ -62,10 +58,6 @@ struct TableCopy
     }
     // Where the row's value of the table column at `position` sits in ReferenceRow::values.
     int slot_of(int position) const { return int(columns.indexOf(position)); }
-    QByteArrayView stored_row(qsizetype row) const
-    {
-        return QByteArrayView(stored.data() + stored_starts[row], stored_starts[row + 1] - stored_starts[row]);
-    }
 };
 
 // The copies of one session, by table name, shared by its stores.
