@@ -234,18 +234,25 @@ public:
         connect(this, &QStackedWidget::currentChanged, this, [this] { updateGeometry(); });
     }
 
-    QSize sizeHint() const override { return shown_page(&QWidgetItem::sizeHint, QStackedWidget::sizeHint()); }
+    QSize sizeHint() const override
+    {
+        return shown_page(&QWidgetItem::sizeHint, [this] { return QStackedWidget::sizeHint(); });
+    }
     QSize minimumSizeHint() const override
     {
-        return shown_page(&QWidgetItem::minimumSize, QStackedWidget::minimumSizeHint());
+        return shown_page(&QWidgetItem::minimumSize, [this] { return QStackedWidget::minimumSizeHint(); });
     }
 
 private:
-    QSize shown_page(QSize (QWidgetItem::*measure)() const, QSize without_page) const
+    // The stack's own hint measures every page, which polishes each one's widgets for the
+    // style sheet (memory that a page never shown should not cost); so it is asked only
+    // when there is no page.
+    template <typename WithoutPage>
+    QSize shown_page(QSize (QWidgetItem::*measure)() const, WithoutPage without_page) const
     {
         QWidget *page = currentWidget();
         if (!page)
-            return without_page;
+            return without_page();
         const QMargins margins = contentsMargins();
         return (QWidgetItem(page).*measure)() +
                QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
