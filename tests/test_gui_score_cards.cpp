@@ -5,6 +5,7 @@
 #include "ui/notes_view.h"
 #include "utils/card_engine.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -133,6 +134,28 @@ private slots:
                 QVERIFY(!f.field<QPushButton>(card.key + u"_copy"_s)->isEnabled() || required.isEmpty());
             }
         }
+    }
+
+    // The cards' drop-downs build their lists only when one is opened: about a hundred
+    // lists built and styled up front would cost memory most sessions never use.
+    void dropDownListsWaitUntilOpened()
+    {
+        WindowFixture f;
+        CalculatorsPage &page = f.calculators();
+        f.window->nav_buttons[2]->click();
+        page.tabs->setCurrentIndex(4);
+        QCoreApplication::processEvents();
+        const QList<QComboBox *> boxes = page.findChildren<QComboBox *>();
+        QVERIFY(boxes.size() > 50);
+        for (QComboBox *box : boxes)
+            QVERIFY2(!box->findChild<QAbstractItemView *>(), qPrintable(box->objectName()));
+
+        QComboBox *sex = f.field<QComboBox>(u"cha2ds2_vasc_sex"_s);
+        QVERIFY(sex->isVisible());
+        sex->showPopup();
+        QTRY_VERIFY(sex->view()->isVisible());
+        QCOMPARE(sex->findChild<QAbstractItemView *>(), sex->view());
+        sex->hidePopup();
     }
 
     // The title search covers the score cards and brings their tab forward.

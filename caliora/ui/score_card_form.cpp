@@ -1,6 +1,7 @@
 #include "ui/score_card_form.h"
 
 #include "ui/keyboard.h"
+#include "ui/narrow_combo_box.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -115,33 +116,29 @@ void ScoreCardForm::add_row(const cards::Input &input, QFrame *frame, QFormLayou
             // A label of its own names the unit drop-down; it takes no room.
             auto *unit_label = new QLabel(input.label + u" unit"_s, frame);
             unit_label->hide();
-            field.units = new QComboBox(frame);
+            // Asks for no more than the style sheet's minimum width gives it, so that a
+            // card at its narrowest never squeezes it below what it asked for.
+            field.units = new NarrowComboBox(4, frame);
             field.units->setObjectName(name + u"_unit"_s);
             for (const cards::Unit &unit : number->units)
                 field.units->addItem(unit.label);
             unit_label->setBuddy(field.units);
             row->addWidget(field.units);
-            // Asks for no more than the style sheet's minimum width gives it, so that a
-            // card at its narrowest never squeezes it below what it asked for.
-            field.units->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-            field.units->setMinimumContentsLength(4);
         } else if (!number->units.front().label.isEmpty()) {
             row->addWidget(new QLabel(number->units.front().label, frame));
         }
         form->addRow(label, row);
         shown = field.text;
     } else if (const auto *choice = std::get_if<cards::ChoiceInput>(&input.kind)) {
-        field.choice = new QComboBox(frame);
-        field.choice->setObjectName(name);
-        for (const cards::ChoiceOption &option : choice->options)
-            field.choice->addItem(option.label);
-        field.choice->setPlaceholderText(u"Select..."_s);
         // Options can be whole sentences: the closed box asks for no more than the style
         // sheet's minimum width (a card at its narrowest would squeeze a box that asked for
         // more), its list still opens as wide as the longest option, and the chosen one
         // shows in full as a tooltip.
-        field.choice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        field.choice->setMinimumContentsLength(5);
+        field.choice = new NarrowComboBox(5, frame);
+        field.choice->setObjectName(name);
+        for (const cards::ChoiceOption &option : choice->options)
+            field.choice->addItem(option.label);
+        field.choice->setPlaceholderText(u"Select..."_s);
         connect(field.choice, &QComboBox::currentTextChanged, field.choice, &QComboBox::setToolTip);
         field.choice->setCurrentIndex(choice->initial);
         form->addRow(label, field.choice);
