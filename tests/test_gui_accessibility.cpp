@@ -389,7 +389,12 @@ private slots:
     void pagesNameEveryInteractiveWidget_data()
     {
         QTest::addColumn<PageMaker>("make");
-        QTest::newRow("calculators") << PageMaker([](db::Session &s) { return new ui::CalculatorsPage(s); });
+        // Every score card's fields, not only those of the tabs shown so far.
+        QTest::newRow("calculators") << PageMaker([](db::Session &s) {
+            auto *page = new ui::CalculatorsPage(s);
+            page->build_all_score_fields();
+            return page;
+        });
         QTest::newRow("converter") << PageMaker(
             [](db::Session &s) { return new ui::MedicalConverterView(s); });
         QTest::newRow("settings") << PageMaker([](db::Session &s) { return new ui::SettingsPage(s); });
@@ -414,6 +419,7 @@ private slots:
     {
         PageSession session;
         ui::MainWindow window(*session.session);
+        window.calculators_page->build_all_score_fields();
         CALIORA_VERIFY_ALL_NAMED(&window);
     }
 

@@ -144,8 +144,10 @@ private slots:
         QVERIFY(page().btn_start_timer->isEnabled());
         QVERIFY(!page().timer);
 
-        // Every result shows "-" until calculated: the eighteen cards' and each score card's.
+        // Every result shows "-" until calculated: the eighteen cards' and each score card's,
+        // as each tab is shown.
         for (int tab = 0; tab < page().tabs->count(); ++tab) {
+            page().tabs->setCurrentIndex(tab);
             int dashes = 0;
             for (QLabel *label : page().tabs->widget(tab)->findChildren<QLabel *>())
                 dashes += label->text() == u"-"_s;

@@ -183,6 +183,7 @@ private slots:
     void calculate_makes_a_recent_item()
     {
         ui::CalculatorsPage page(*m_session);
+        page.build_all_score_fields();
         const QString map_title = score_card(u"map"_s).title;
         page.findChild<QPushButton *>(u"map_calculate"_s)->click(); // empty inputs: no result
         const QString refused = page.findChild<QLabel *>(u"map_value"_s)->text();

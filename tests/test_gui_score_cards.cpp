@@ -13,9 +13,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTextEdit>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 namespace cards = caliora::cards;
@@ -33,13 +37,17 @@ struct WindowFixture
     std::unique_ptr<db::Session> session;
     std::unique_ptr<MainWindow> window;
 
-    WindowFixture()
+    // With `every_field`, every score card's fields are made at once rather than as each
+    // tab is first shown.
+    explicit WindowFixture(bool every_field = true)
     {
         database.create_tables();
         session = std::make_unique<db::Session>(database.engine());
         window = std::make_unique<MainWindow>(*session);
         window->show();
         window->build_remaining_pages();
+        if (every_field)
+            window->calculators_page->build_all_score_fields();
     }
     ~WindowFixture()
     {
@@ -134,6 +142,62 @@ private slots:
                 QVERIFY(!f.field<QPushButton>(card.key + u"_copy"_s)->isEnabled() || required.isEmpty());
             }
         }
+    }
+
+    // A score tab's fields are made when the tab is first shown, shown at once and in the
+    // keyboard order they would have had if made with their cards: from each card's star
+    // through its fields in the order made, then on to the next card's star.
+    void fieldsMadeWhenTheirTabShows()
+    {
+        WindowFixture f(false);
+        CalculatorsPage &page = f.calculators();
+        f.window->nav_buttons[2]->click();
+        const cards::ScoreTab &tab = cards::score_tabs().front();
+        const QString first = tab.cards.front().key + u'_' + tab.cards.front().inputs.front().key;
+        QCOMPARE(page.findChild<QWidget *>(first), nullptr);
+
+        page.tabs->setCurrentIndex(4);
+        QWidget *field = page.findChild<QWidget *>(first);
+        QVERIFY(field);
+        QVERIFY(field->isVisible());
+        for (std::size_t i = 0; i < tab.cards.size(); ++i) {
+            QWidget *star = page.findChild<QWidget *>(tab.cards[i].key + u"_favourite"_s);
+            QVERIFY(star);
+            QList<QWidget *> expected;
+            bool after_star = false;
+            for (QWidget *child : star->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+                if (after_star && child->focusPolicy() != Qt::NoFocus)
+                    expected << child;
+                after_star = after_star || child == star;
+            }
+            QVERIFY(expected.size() > 3);
+            if (i + 1 < tab.cards.size())
+                expected << page.findChild<QWidget *>(tab.cards[i + 1].key + u"_favourite"_s);
+            QList<QWidget *> chain;
+            for (QWidget *next = star->nextInFocusChain(); chain.size() < expected.size() && next != star;
+                 next = next->nextInFocusChain()) {
+                if (next->focusPolicy() != Qt::NoFocus)
+                    chain << next;
+            }
+            QCOMPARE(chain, expected);
+        }
+
+        // Laid out at once as well: the last field of the longest tab not shown yet can be
+        // scrolled to as soon as the tab is chosen.
+        const auto &tabs = cards::score_tabs();
+        const auto longest = std::max_element(tabs.begin() + 1, tabs.end(), [](const auto &a, const auto &b) {
+            return a.cards.size() < b.cards.size();
+        });
+        page.tabs->setCurrentIndex(4 + int(longest - tabs.begin()));
+        auto *scroll = qobject_cast<QScrollArea *>(page.tabs->currentWidget());
+        QVERIFY(scroll);
+        QWidget *last = page.findChild<QWidget *>(longest->cards.back().key + u"_working"_s);
+        QVERIFY(last);
+        scroll->ensureWidgetVisible(last);
+        QCoreApplication::processEvents();
+        QVERIFY(scroll->verticalScrollBar()->value() > 0);
+        const QRect shown(last->mapTo(scroll->viewport(), QPoint(0, 0)), last->size());
+        QVERIFY2(scroll->viewport()->rect().contains(shown), qPrintable(u"at %1,%2"_s.arg(shown.x()).arg(shown.y())));
     }
 
     // The cards' drop-downs build their lists only when one is opened: about a hundred

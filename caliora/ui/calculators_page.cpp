@@ -8,6 +8,7 @@
 #include "utils/diagnostics.h"
 #include "utils/personal_items.h"
 
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -176,13 +177,61 @@ void CalculatorsPage::init_score_tabs()
         for (std::size_t i = 0; i < tab.cards.size(); ++i) {
             const cards::Card &card = tab.cards[i];
             auto [frame, card_layout] = create_card(card.title, tab_index, content, card.key);
-            auto *form = new ScoreCardForm(card, frame, card_layout);
-            connect(form, &ScoreCardForm::note_requested, this, &CalculatorsPage::note_requested);
-            connect(form, &ScoreCardForm::calculated, this, [title = card.title] { record_calculated(title); });
+            m_waiting_cards[tab_index].append({&card, frame, card_layout});
             grid->addWidget(frame, int(i) / columns, int(i) % columns, Qt::AlignTop);
         }
         column->addStretch();
     }
+    // Connected once every tab is in, so that only a tab being shown calls it.
+    connect(tabs, &QTabWidget::currentChanged, this, &CalculatorsPage::build_score_fields);
+}
+
+void CalculatorsPage::build_all_score_fields()
+{
+    while (!m_waiting_cards.empty())
+        build_score_fields(m_waiting_cards.begin()->first);
+}
+
+void CalculatorsPage::build_score_fields(int tab_index)
+{
+    const auto waiting = m_waiting_cards.find(tab_index);
+    if (waiting == m_waiting_cards.end())
+        return;
+    const QList<WaitingCard> cards = std::move(waiting->second);
+    m_waiting_cards.erase(waiting);
+    for (const WaitingCard &waiting_card : cards) {
+        QFrame *frame = waiting_card.frame;
+        const QList<QWidget *> before = frame->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        auto *form = new ScoreCardForm(*waiting_card.card, frame, waiting_card.layout);
+        connect(form, &ScoreCardForm::note_requested, this, &CalculatorsPage::note_requested);
+        connect(form, &ScoreCardForm::calculated, this, [title = waiting_card.card->title] {
+            record_calculated(title);
+        });
+        // The fields go where they would have been had they been made with the card: after
+        // its star in the keyboard's order, and shown now if the card is (a widget added to
+        // a shown parent would otherwise show only once the event loop runs, after a caller
+        // such as show_card has looked for the first field).
+        QWidget *previous = nullptr;
+        for (QWidget *widget : before) {
+            if (widget->focusPolicy() != Qt::NoFocus)
+                previous = widget;
+        }
+        for (QWidget *widget : frame->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (before.contains(widget))
+                continue;
+            if (frame->isVisible() && !widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                widget->show();
+            if (previous && widget->focusPolicy() != Qt::NoFocus) {
+                QWidget::setTabOrder(previous, widget);
+                previous = widget;
+            }
+        }
+    }
+    // A shown tab is laid out now rather than at the next turn of the event loop, as a tab
+    // shown with its fields already made is, so that a caller scrolling to a card (show_card)
+    // finds it where it will be drawn.
+    if (tabs->widget(tab_index)->isVisible())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 // Lays out one tab from the tables: each section (or the tab's one plain grid) with its

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <map>
 #include <utility>
 
 class QCheckBox;
@@ -19,6 +20,10 @@ class QSpinBox;
 class QTabWidget;
 class QTimer;
 class QVBoxLayout;
+
+namespace caliora::cards {
+struct Card;
+}
 
 namespace caliora::db {
 class Session;
@@ -143,8 +148,13 @@ public:
     void init_pharm_calc();
     void init_lab_calc();
     void init_health_indicators();
-    // The score tabs after the first four, each card built from its declaration.
+    // The score tabs after the first four, each card built from its declaration: its frame,
+    // title and star at once, its fields when its tab is first shown (or by
+    // build_all_score_fields).
     void init_score_tabs();
+    // Makes the fields of every score card not made yet, for a caller that reaches into
+    // every card.
+    void build_all_score_fields();
 
     // Each makes its widget inside `parent`, which is already in place, so that the style
     // sheet styles the new widgets once rather than again at every parent they pass through.
@@ -190,6 +200,18 @@ public:
 private:
     void build_tab(int tab_index);
     void add_countdown(QVBoxLayout *layout);
+
+    // A score card whose fields are not made yet.
+    struct WaitingCard
+    {
+        const cards::Card *card = nullptr;
+        QFrame *frame = nullptr;
+        QVBoxLayout *layout = nullptr;
+    };
+    // By tab index. The score cards' fields are most of the page's widgets and, once styled,
+    // of its memory, and a session opens few of their tabs.
+    std::map<int, QList<WaitingCard>> m_waiting_cards;
+    void build_score_fields(int tab_index);
 };
 
 } // namespace caliora::ui
