@@ -25,6 +25,7 @@
 #include "stores/quick_search_store.h"
 #include "stores/reference_store.h"
 #include "ui/application.h"
+#include "ui/calculators_page.h"
 #include "ui/health_tools_view.h"
 #include "ui/main_window.h"
 #include "ui/medical_abbr_view.h"
@@ -643,6 +644,25 @@ void benchFirstVisit(benchmark::State &state, Database *database, int index)
     }
 }
 
+// The first view of the calculators' tab `tab`: the page shown in a window with every page
+// built and the event loop idle, then the tab chosen; a score tab makes its cards' fields
+// then. Each run has a window of its own.
+void benchFirstTabView(benchmark::State &state, Database *database, int tab)
+{
+    for (auto _ : state) {
+        ui::MainWindow window(database->databaseSession(), nullptr, ui::MainWindow::PageStaging::AfterFirstPaint);
+        window.show();
+        while (!window.all_pages_built())
+            settle();
+        window.nav_buttons[2]->click();
+        settle();
+        const Stopwatch watch;
+        window.calculators_page->tabs->setCurrentIndex(tab);
+        settle();
+        watch.stop(state);
+    }
+}
+
 // Whether a widget has had a paint event since the watch began.
 class PaintWatch : public QObject
 {
@@ -1025,6 +1045,15 @@ void registerDatabaseCases(Database *database, int runs, int startupRuns)
         const std::string key(pageKeys[index]);
         pageCase(database, "first_visit/" + key + "_unbuilt", "First visit: " + key + ", not built yet", runs,
                  benchFirstVisitUnbuilt, index);
+    }
+    // The calculators' first tab after theirs, and each score tab (after the four older ones).
+    const std::vector<cards::ScoreTab> &scoreTabs = cards::score_tabs();
+    pageCase(database, "first_tab_view/pharmacy", "First view of a calculator tab: Pharmacy", runs,
+             benchFirstTabView, 1);
+    for (std::size_t i = 0; i < scoreTabs.size(); ++i) {
+        const std::string label = scoreTabs[i].label.toStdString();
+        pageCase(database, "first_tab_view/score_" + std::to_string(i),
+                 "First view of a calculator tab: " + label, runs, benchFirstTabView, 4 + int(i));
     }
 }
 
