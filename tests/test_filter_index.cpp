@@ -22,6 +22,7 @@ const QList<Entry> &entries()
         {QStringLiteral("SpO2"), QString::fromUtf8("Sättigung in %")},
         {QStringLiteral("pH_a"), QStringLiteral("")},
         {QString::fromUtf8("Straße"), QString()},
+        {QString::fromUtf8("Café \u2615"), QString::fromUtf8("\U0001F600 \u00a9 1")},
     };
     return list;
 }
@@ -93,7 +94,14 @@ private slots:
         QTest::newRow("sharp s is not ss") << "strasse" << QList<qsizetype>{};
         QTest::newRow("sharp s itself") << QString::fromUtf8("straße") << QList<qsizetype>{4};
         QTest::newRow("inner blanks must match") << "blood  pressure" << QList<qsizetype>{};
-        QTest::newRow("empty needle keeps every row") << "" << QList<qsizetype>{0, 1, 2, 3, 4};
+        QTest::newRow("empty needle keeps every row") << "" << QList<qsizetype>{0, 1, 2, 3, 4, 5};
+        QTest::newRow("a whole text outside ASCII") << QString::fromUtf8("café \u2615") << QList<qsizetype>{5};
+        QTest::newRow("a character outside the BMP") << QString::fromUtf8("\U0001F600 ") << QList<qsizetype>{5};
+        // Characters whose encodings share bytes: é ends as © does, and ☕ begins as ⌚.
+        QTest::newRow("not the tail of another character") << QString::fromUtf8("\u00e9 1") << QList<qsizetype>{};
+        QTest::newRow("not the head of another character") << QString::fromUtf8("\u231a") << QList<qsizetype>{};
+        QTest::newRow("half a surrogate pair is no character")
+            << QString(QChar(0xD83D)) << QList<qsizetype>{};
         // The texts sit end to end inside the index: no match runs from one into the next.
         QTest::newRow("not across two texts of a row") << "bpblood" << QList<qsizetype>{};
         QTest::newRow("not across two rows") << QString::fromUtf8("pressureäbd") << QList<qsizetype>{};

@@ -42,11 +42,12 @@ QString FilterIndex::needle_of(const QString &typed)
 
 void FilterIndex::append(const QString &text)
 {
-    if (m_chars.capacity() < m_chars.size() + text.size() + 1)
-        m_chars.reserve(std::max(m_chars.size() + text.size() + 1, 2 * m_chars.capacity()));
-    m_chars += text;
+    const QByteArray utf8 = text.toUtf8();
+    if (m_chars.capacity() < m_chars.size() + utf8.size() + 1)
+        m_chars.reserve(std::max(m_chars.size() + utf8.size() + 1, 2 * m_chars.capacity()));
+    m_chars += utf8;
     m_ends.append(m_chars.size());
-    m_chars += QChar(u'\0');
+    m_chars += '\0';
 }
 
 QList<qsizetype> FilterIndex::matching_rows(const QString &needle) const
@@ -58,18 +59,21 @@ QList<qsizetype> FilterIndex::matching_rows(const QString &needle) const
         std::iota(rows.begin(), rows.end(), 0);
         return rows;
     }
+    if (!needle.isValidUtf16())
+        return rows;
+    const QByteArray bytes = needle.toUtf8();
     // Each hit decides its row, and the search goes on at the next row; a hit that runs
     // past the end of its text (a needle holding a NUL, or none at all) is no hit there.
-    const QStringView all(m_chars);
+    const QByteArrayView all(m_chars);
     qsizetype text = 0;
     qsizetype from = 0;
     while (true) {
-        const qsizetype hit = all.indexOf(needle, from);
+        const qsizetype hit = all.indexOf(bytes, from);
         if (hit < 0)
             break;
         while (m_ends[text] < hit)
             ++text;
-        if (hit + needle.size() > m_ends[text]) {
+        if (hit + bytes.size() > m_ends[text]) {
             from = hit + 1;
             continue;
         }

@@ -3,8 +3,13 @@
 // The in-memory filter of a list read once: lower-cased copies of the texts each row is
 // searched by, made once per list so that a filter pass lower-cases only what the user
 // typed. Matching is Unicode lower-casing, not case folding (ß stays apart from ss), and
-// a plain substring test: "%" and "_" are ordinary characters.
+// a plain substring test: "%" and "_" are ordinary characters. The copies are kept in
+// UTF-8, half the memory of QString's UTF-16 for the mostly ASCII texts; a character's
+// UTF-8 bytes never begin or end inside another's, so a byte substring is a character
+// substring. A typed text that is not valid UTF-16 (a lone surrogate) names no character
+// and matches no row.
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -46,10 +51,10 @@ private:
     void append(const QString &text);
 
     qsizetype m_columns = 0;
-    // The texts row by row, m_columns each, end to end in one buffer with a NUL after each,
-    // so that a filter pass searches one long text rather than a short one per row and
-    // column; m_ends[t] is where text t's NUL sits.
-    QString m_chars;
+    // The texts row by row, m_columns each, in UTF-8 end to end in one buffer with a NUL
+    // after each, so that a filter pass searches one long text rather than a short one per
+    // row and column; m_ends[t] is where text t's NUL sits.
+    QByteArray m_chars;
     QList<qsizetype> m_ends;
 };
 
