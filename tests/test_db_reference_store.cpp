@@ -257,6 +257,29 @@ private slots:
             QVERIFY(record.id.has_value());
     }
 
+    // On SQLite a search that every range matches hands the copy's own list, in its order,
+    // rather than a copy of it each time; one that fewer match, a list of its own.
+    void every_range_matching_shares_one_list()
+    {
+        Fixture f(Dialect::SQLite);
+        for (const auto &range : f.session->all<db::MedicalNormalRange>({})) {
+            if (range.analyte.isNull() && range.category.isNull() && range.sex_or_group.isNull()
+                && range.medical_condition.isNull())
+                f.session->remove(range);
+        }
+        f.session->commit();
+        const auto all = f.store->normal_values(QString());
+        QVERIFY2(all.ok(), qPrintable(all.error()));
+        QCOMPARE(all->size(), f.session->all<db::MedicalNormalRange>({}).size());
+        const auto again = f.store->normal_values(QString());
+        QVERIFY(again.ok());
+        QVERIFY(again->isSharedWith(*all));
+        const auto some = f.store->normal_values(QStringLiteral("glucose"));
+        QVERIFY(some.ok());
+        QVERIFY(!some->isEmpty() && some->size() < all->size());
+        QVERIFY(!some->isSharedWith(*all));
+    }
+
     void lists_in_the_order_read()
     {
         QFETCH_GLOBAL(Dialect, dialect);

@@ -200,8 +200,8 @@ Result<QList<db::MedicalNormalRange>> ReferenceStore::normal_values(const QStrin
             if (!current.records) {
                 QList<db::MedicalNormalRange> records;
                 records.reserve(current.rows.size());
-                for (const ReferenceRow &row : std::as_const(current.rows))
-                    records << db::MedicalNormalRange::fromRow(row.values);
+                for (const qsizetype position : std::as_const(*current.ordered))
+                    records << db::MedicalNormalRange::fromRow(current.rows[position].values);
                 current.records = std::move(records);
             }
             copy = &current;
@@ -210,10 +210,16 @@ Result<QList<db::MedicalNormalRange>> ReferenceStore::normal_values(const QStrin
         std::vector<char> matched(std::size_t(copy->rows.size()), 0);
         for (const QString &column : normal_values_searched_columns())
             pattern->mark(copy->texts_of(column), matched);
+        const QList<qsizetype> &ordered = *copy->ordered;
+        const QList<db::MedicalNormalRange> &records = *copy->records;
+        const auto count = std::count(matched.cbegin(), matched.cend(), char(1));
+        if (count == records.size())
+            return records; // shared, not copied: the page keeps what it shows
         QList<db::MedicalNormalRange> ranges;
-        for (const qsizetype position : *copy->ordered) {
-            if (matched[std::size_t(position)])
-                ranges << (*copy->records)[position];
+        ranges.reserve(count);
+        for (qsizetype i = 0; i < ordered.size(); ++i) {
+            if (matched[std::size_t(ordered[i])])
+                ranges << records[i];
         }
         return ranges;
     });

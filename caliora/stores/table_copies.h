@@ -39,6 +39,7 @@ struct TableCopy
     // The normal ranges only, made when first asked for: row positions in the order of the
     // normal values search, and the rows as records.
     std::optional<QList<qsizetype>> ordered;
+    // In the order of `ordered`, so that a search every row matches hands this very list.
     std::optional<QList<db::MedicalNormalRange>> records;
     // The last search of each set of columns. Whatever matches a needle also matches the
     // needle's beginning ("%ane%" implies "%an%", wildcards included), so a search for a
