@@ -626,17 +626,24 @@ void benchNotesSearch(benchmark::State &state, Database *database, QString text)
     state.counters["rows"] = totalRows({page.table});
 }
 
-// The first visit of a page: a main window built as the program builds it, shown, with
-// every page built and the event loop idle; then the page's sidebar button is clicked.
-// Each run has a window of its own, as a page is visited for the first time only once.
+// Shows a main window built as the program builds it and returns once every page is built
+// and the event loop idle.
+void showWithEveryPage(ui::MainWindow &window)
+{
+    window.show();
+    while (!window.all_pages_built())
+        settle();
+    settle();
+}
+
+// The first visit of a page: a window with every page built (showWithEveryPage), then the
+// page's sidebar button is clicked. Each run has a window of its own, as a page is visited
+// for the first time only once.
 void benchFirstVisit(benchmark::State &state, Database *database, int index)
 {
     for (auto _ : state) {
         ui::MainWindow window(database->databaseSession(), nullptr, ui::MainWindow::PageStaging::AfterFirstPaint);
-        window.show();
-        while (!window.all_pages_built())
-            settle();
-        settle();
+        showWithEveryPage(window);
         const Stopwatch watch;
         window.nav_buttons[index]->click();
         settle();
@@ -651,9 +658,7 @@ void benchFirstTabView(benchmark::State &state, Database *database, int tab)
 {
     for (auto _ : state) {
         ui::MainWindow window(database->databaseSession(), nullptr, ui::MainWindow::PageStaging::AfterFirstPaint);
-        window.show();
-        while (!window.all_pages_built())
-            settle();
+        showWithEveryPage(window);
         window.nav_buttons[2]->click();
         settle();
         const Stopwatch watch;
