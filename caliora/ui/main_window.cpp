@@ -244,9 +244,8 @@ public:
     }
 
 private:
-    // The stack's own hint measures every page, which polishes each one's widgets for the
-    // style sheet (memory that a page never shown should not cost); so it is asked only
-    // when there is no page.
+    // The stack's own hint measures the layout of every page, although only the shown one
+    // has a say; so it is asked only when there is no page.
     template <typename WithoutPage>
     QSize shown_page(QSize (QWidgetItem::*measure)() const, WithoutPage without_page) const
     {
